@@ -1,0 +1,57 @@
+// dds-tables: the Calculate run of the calculator window, for Makefiles and
+// scripts. Same texts, same arithmetic, same bytes; no display needed.
+#include <CLI/CLI.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tables.h"
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Writes the AD9851 tuning-word tables iftable.inc and decades.inc for the PIC firmware.",
+      "dds-tables"};
+  std::string clock = "50";
+  std::string intermediate = "10.7";
+  std::string output_dir;
+  bool quiet = false;
+  app.add_option("--clock", clock, "reference clock in MHz, read as the window reads it")
+      ->capture_default_str()
+      ->type_name("TEXT");
+  app.add_option("--if", intermediate, "intermediate frequency in MHz (0: iftable.inc untouched)")
+      ->capture_default_str()
+      ->type_name("TEXT");
+  app.add_option("--output-dir", output_dir, "directory for the files (default: the current one)")
+      ->type_name("DIR");
+  app.add_flag("--quiet", quiet, "print nothing on success");
+  app.set_version_flag("--version", std::string("dds-tables ") + DDS_VERSION);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "dds-tables: " << e.what() << "\n\n" << app.help();
+    return kUsageError;
+  }
+
+  try {
+    dds::GenerateTables(clock, intermediate, output_dir);
+  } catch (const std::exception& e) {
+    std::cerr << "dds-tables: " << e.what() << '\n';
+    return kFailure;
+  }
+  if (!quiet) std::cout << dds::kCompletionMessage << '\n';
+  return 0;
+}

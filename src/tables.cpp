@@ -1,0 +1,98 @@
+#include "tables.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "Lines.h"
+#include "file_replace.h"
+#include "tuning.h"
+
+namespace dds {
+
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kRule =
+    ";------------------------------------------------------------------------";
+constexpr std::string_view kTitle1 =
+    "; PIC16F8 controlled AD9851 DDS unit for universal generator or HAM      ";
+constexpr std::string_view kTitle2 =
+    "; radio transceiver/receiver                                             ";
+constexpr std::string_view kIfCaption =
+    "; Table of IF expressed in terms of DDS tuning word                      ";
+constexpr std::string_view kDecadesCaption =
+    "; Table of decades expressed in terms of DDS tuning word                 ";
+constexpr std::string_view kRetlw = "            retlw    0";
+constexpr std::string_view kFirstTail = "h     ;";
+constexpr std::string_view kByteTail = "h";
+
+void AppendLine(std::string& out, std::string_view line) {
+  out += line;
+  out += kEol;
+}
+
+std::string Header(std::string_view caption) {
+  std::string out;
+  for (const std::string_view line : {kRule, kTitle1, kTitle2, kRule, caption, kRule}) {
+    AppendLine(out, line);
+  }
+  AppendLine(out, "");
+  return out;
+}
+
+// Four retlw lines, the first with `comment`, and the closing empty line.
+void AppendEntry(std::string& out, std::uint32_t word, std::string_view comment) {
+  const std::array<std::string, 4> bytes = TableBytes(HexWord(word));
+  out += kRetlw;
+  out += bytes[0];
+  out += kFirstTail;
+  AppendLine(out, comment);
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    out += kRetlw;
+    out += bytes[i];
+    AppendLine(out, kByteTail);
+  }
+  AppendLine(out, "");
+}
+
+// Hz with exactly three decimals, right-aligned in 16 characters. to_chars is
+// exact on the binary value, so every platform writes the same digits.
+std::string IfComment(double if_hz) {
+  char digits[400];  // the largest double has 309 digits before the point
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, if_hz, std::chars_format::fixed, 3).ptr;
+  std::string text(digits, end);
+  if (text.size() < 16) text.insert(0, 16 - text.size(), ' ');
+  return text;
+}
+
+std::filesystem::path InDirectory(const std::filesystem::path& directory, std::string_view name) {
+  return directory.empty() ? std::filesystem::path(name) : directory / name;
+}
+
+}  // namespace
+
+std::string IfTableText(double clock_hz, double if_hz) {
+  const std::uint32_t word = IfTuningWord(clock_hz, if_hz);
+  std::string out = Header(kIfCaption);
+  AppendEntry(out, word, IfComment(if_hz));
+  return out;
+}
+
+std::string DecadesTableText(double clock_hz) {
+  std::string out = Header(kDecadesCaption);
+  for (const int decade : kDecades) {
+    AppendEntry(out, DecadeTuningWord(clock_hz, decade), std::to_string(decade));
+  }
+  return out;
+}
+
+void GenerateTables(std::string_view clock_text, std::string_view if_text,
+                    const std::filesystem::path& directory) {
+  const double clock_hz = HzFromMegahertz(NumberFromText(clock_text));
+  const double if_hz = HzFromMegahertz(NumberFromText(if_text));
+  if (if_hz > 0) ReplaceFile(InDirectory(directory, kIfTableFile), IfTableText(clock_hz, if_hz));
+  ReplaceFile(InDirectory(directory, kDecadesTableFile), DecadesTableText(clock_hz));
+}
+
+}  // namespace dds

@@ -1,0 +1,50 @@
+// Tuning words of the AD9851 synthesizer and their hexadecimal bytes.
+//
+// The synthesizer's output is word × clock / 2^32. All arithmetic here is that
+// of a 64-bit-significand unit (see extended.h): each operation rounded to 64
+// bits, values that are stored rounded again to a double, integer conversion
+// to nearest with ties to even. Frequencies are doubles in Hz.
+#ifndef DDS_TUNING_H_
+#define DDS_TUNING_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dds {
+
+// megahertz × 1000000 at 64 bits, stored as a double (so rounded twice).
+// Precondition: `megahertz` is finite and not negative.
+// Throws OverflowError when the product is beyond the largest double.
+double HzFromMegahertz(double megahertz);
+
+// The word of `if_hz` at `clock_hz`: round((65536 / clock) × (IF × 65536)),
+// every step at 64 bits and nothing stored in between. The low 32 bits of the
+// signed 64-bit result: an IF at or above the clock wraps.
+// Preconditions: both finite and not negative.
+// Throws DivisionByZeroError for a clock of 0, InvalidOperationError when the
+// rounded product is 2^63 or more.
+std::uint32_t IfTuningWord(double clock_hz, double if_hz);
+
+// The word of `decade` Hz at `clock_hz`: step = 65536 / clock stored as a
+// double, step = 65536 × step stored as a double (exact), then
+// round(decade × step) at 64 bits; the low 32 bits. Differs from IfTuningWord
+// only in the first store, so the two may differ in the last unit.
+// Preconditions: clock finite and not negative; decade not negative.
+// Throws DivisionByZeroError for a clock of 0, OverflowError when a stored
+// step exceeds the double range, InvalidOperationError when the rounded product
+// is 2^63 or more.
+std::uint32_t DecadeTuningWord(double clock_hz, std::int32_t decade);
+
+// Eight upper-case hex digits, most significant first, zero-padded.
+std::string HexWord(std::uint32_t word);
+
+// The four two-digit byte texts of an eight-digit hex text in table order,
+// least significant first: characters 7-8, 5-6, 3-4, 1-2.
+// Precondition: hex.size() == 8.
+std::array<std::string, 4> TableBytes(std::string_view hex);
+
+}  // namespace dds
+
+#endif  // DDS_TUNING_H_

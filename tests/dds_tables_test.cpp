@@ -1,0 +1,123 @@
+// dds-tables run as a process, as Makefiles and scripts run it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tables.h"
+#include "test_support.h"
+
+namespace dds {
+namespace {
+
+using testing::Names;
+using testing::ProgramResult;
+using testing::ReadFile;
+using testing::RunProgram;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+const std::string kProgram = DDS_TABLES_PATH;
+const std::string kDone = "Now you can compile source code with MPASM.\n";
+
+ProgramResult RunTool(const std::vector<std::string>& args, const ScratchDir& cwd,
+                      bool unprivileged = false) {
+  std::vector<std::string> argv = {kProgram};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, cwd.path(), unprivileged);
+}
+
+// The files that GenerateTables itself writes for these texts.
+std::pair<std::string, std::string> Expected(const char* clock, const char* if_text) {
+  ScratchDir dir;
+  GenerateTables(clock, if_text, dir.path());
+  return {ReadFile(dir / "iftable.inc"), ReadFile(dir / "decades.inc")};
+}
+
+TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* clock;
+    const char* if_text;
+  };
+  const Case cases[] = {
+      {{}, "50", "10.7"},
+      {{"--clock", "50 MHz", "--if", "10,7"}, "50", "10.7"},
+      {{"--clock=180", "--if=.455"}, "180", "0.455"},
+      {{"--clock", "-3", "--if", "1e6"}, "3", "16"},  // read as the window reads them
+  };
+  for (const Case& c : cases) {
+    ScratchDir cwd;
+    const ProgramResult result = RunTool(c.args, cwd);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, kDone);
+    EXPECT_EQ(result.err, "");
+    const auto [if_table, decades] = Expected(c.clock, c.if_text);
+    EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table) << c.clock;
+    EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades) << c.clock;
+  }
+}
+
+TEST(DdsTablesTest, OutputDirAndQuiet) {
+  ScratchDir cwd;
+  std::filesystem::create_directory(cwd / "out");
+  const ProgramResult result = RunTool({"--output-dir", "out", "--quiet", "--if", "0"}, cwd);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(Names(cwd / "out"), (std::set<std::string>{"decades.inc"}));
+  EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"out"}));
+}
+
+TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--clock", ""}, "Floating point division by zero"},
+      {{"--clock", "MHz"}, "Floating point division by zero"},
+      {{"--if", std::string(400, '9')}, "Floating point overflow"},
+      {{"--output-dir", "absent"},
+       "Cannot write absent/iftable.inc: No such file or directory (system error 2)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir cwd;
+    const ProgramResult result = RunTool(c.args, cwd);
+    EXPECT_EQ(result.exit_code, 1) << c.message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "dds-tables: " + c.message + "\n");
+    EXPECT_TRUE(Names(cwd.path()).empty()) << c.message;
+  }
+}
+
+TEST(DdsTablesTest, ReadOnlyDirectoryKeepsEarlierFiles) {
+  ScratchDir cwd;
+  WriteFile(cwd / "decades.inc", "earlier\r\n");
+  std::filesystem::permissions(cwd.path(), std::filesystem::perms(0555));
+  const ProgramResult result = RunTool({"--if", "0"}, cwd, /*unprivileged=*/true);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err,
+            "dds-tables: Cannot write decades.inc: Permission denied (system error 13)\n");
+  EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
+  EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc"}));
+}
+
+TEST(DdsTablesTest, UsageHelpAndVersion) {
+  ScratchDir cwd;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--bogus"}, {"stray"}, {"--clock"}}) {
+    const ProgramResult result = RunTool(args, cwd);
+    EXPECT_EQ(result.exit_code, 2) << args[0];
+    EXPECT_NE(result.err.find("Usage: dds-tables"), std::string::npos) << args[0];
+  }
+  const ProgramResult help = RunTool({"--help"}, cwd);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--output-dir"), std::string::npos);
+  const ProgramResult version = RunTool({"--version"}, cwd);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "dds-tables " DDS_VERSION "\n");
+  EXPECT_TRUE(Names(cwd.path()).empty());
+}
+
+}  // namespace
+}  // namespace dds
