@@ -8,4 +8,4 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup-debian.sh"
 (cd "$top" && cmake --preset default >/dev/null && cmake --build --preset default)
 cd "$here"
-exec "$top/build/default/dds-tables" "$@"
+exec "$top/build/default/dds-calculator"

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   gputils gpsim
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-utils openbox imagemagick
 )
 
 missing=()

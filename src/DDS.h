@@ -1,0 +1,28 @@
+// The calculator window: two entries, Calculate and Close.
+#ifndef DDS_DDS_H_
+#define DDS_DDS_H_
+
+#include "toolkit.h"
+
+class TForm1 : public toolkit::Form {
+  Q_OBJECT
+
+ public:
+  TForm1();
+
+  toolkit::LabeledEdit* DDS_CLOCK;
+  toolkit::LabeledEdit* IFrequency;
+  toolkit::Button* bCalculate;
+  toolkit::Button* bClose;
+
+  // Puts the default entries in; runs once, when the window has been made.
+  void FormCreate();
+  // Writes both tables from the entries, then tells the user.
+  void bCalculateClick();
+  void bCloseClick();
+};
+
+// The main window, while it exists.
+extern TForm1* Form1;
+
+#endif  // DDS_DDS_H_

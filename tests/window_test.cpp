@@ -1,0 +1,235 @@
+// The calculator window under Qt's offscreen platform: what it shows, how it
+// answers the keyboard, and what Calculate and Close do.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "DDS.h"
+#include "tables.h"
+#include "test_support.h"
+
+namespace {
+
+using dds::testing::Names;
+using dds::testing::ReadFile;
+using dds::testing::ScratchDir;
+
+// What a message box showed before the test dismissed it.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  bool modal = false;
+  bool centred = false;
+};
+
+// Runs `action`, which is expected to open a modal message box; answers it
+// with OK and returns what it showed, or nothing if no box came.
+std::optional<SeenBox> AnswerBox(const std::function<void()>& action) {
+  std::optional<SeenBox> seen;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    SeenBox s;
+    s.title = box->windowTitle();
+    s.text = box->text();
+    s.icon = box->icon();
+    s.buttons = static_cast<int>(box->buttons().size());
+    s.modal = box->isModal();
+    const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    s.centred = (box->geometry().center() - screen_centre).manhattanLength() <= 2;
+    seen = s;
+    box->button(QMessageBox::Ok)->click();
+  });
+  poll.start();
+  action();
+  // A box, if any, has been answered inside `action`; give a late one a chance.
+  for (int i = 0; i < 5 && !seen; ++i) QTest::qWait(20);
+  poll.stop();
+  return seen;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(cwd_.path());
+    form_ = std::make_unique<TForm1>();
+    Form1 = form_.get();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    QApplication::setActiveWindow(form_.get());
+  }
+  void TearDown() override {
+    Form1 = nullptr;
+    form_.reset();
+    std::filesystem::current_path(previous_dir_);
+  }
+
+  ScratchDir cwd_;
+  std::filesystem::path previous_dir_;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(WindowTest, StartsWithTheDefaultEntries) {
+  EXPECT_EQ(form_->windowTitle(), "Vorbek Calculator");
+  EXPECT_EQ(form_->DDS_CLOCK->text(), "50");
+  EXPECT_EQ(form_->IFrequency->text(), "10.7");
+  EXPECT_EQ(form_->DDS_CLOCK->EditLabel()->text(), "DDS Clock [MHz]:");
+  EXPECT_EQ(form_->IFrequency->EditLabel()->text(), "IF [MHz]:");
+  EXPECT_EQ(form_->bCalculate->text(), "Calculate");
+  EXPECT_EQ(form_->bClose->text(), "Close");
+  EXPECT_EQ(QApplication::focusWidget(), form_->DDS_CLOCK);
+}
+
+TEST_F(WindowTest, FixedSizeFlagsAndGeometry) {
+  EXPECT_EQ(form_->size(), QSize(202, 89));
+  EXPECT_EQ(form_->minimumSize(), QSize(202, 89));
+  EXPECT_EQ(form_->maximumSize(), QSize(202, 89));
+  EXPECT_EQ(form_->pos(), QPoint(795, 315));
+  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+  struct Case {
+    QWidget* widget;
+    QRect geometry;
+  };
+  const Case cases[] = {
+      {form_->DDS_CLOCK, QRect(8, 24, 89, 21)},
+      {form_->bCalculate, QRect(8, 56, 89, 25)},
+      {form_->bClose, QRect(104, 56, 89, 25)},
+      {form_->IFrequency, QRect(104, 24, 89, 21)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.widget->geometry(), c.geometry) << qPrintable(c.widget->objectName());
+
+  for (const toolkit::LabeledEdit* edit : {form_->DDS_CLOCK, form_->IFrequency}) {
+    const QLabel* label = edit->EditLabel();
+    EXPECT_EQ(label->x(), edit->x());
+    EXPECT_EQ(label->y() + label->height() + 3, edit->y());
+    EXPECT_EQ(label->size(), label->sizeHint());
+    // Each label keeps to the column of its edit.
+    EXPECT_LE(label->x() + label->width(), edit->x() + edit->width())
+        << qPrintable(label->text()) << " in " << qPrintable(label->font().family());
+  }
+}
+
+TEST_F(WindowTest, TabOrderRunsClockCalculateCloseIf) {
+  const QWidget* expected[] = {form_->bCalculate, form_->bClose, form_->IFrequency,
+                               form_->DDS_CLOCK};
+  form_->DDS_CLOCK->setFocus();
+  for (const QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+}
+
+TEST_F(WindowTest, EnterAndEscapeInAnEntryPressNothing) {
+  for (toolkit::LabeledEdit* edit : {form_->DDS_CLOCK, form_->IFrequency}) {
+    const std::optional<SeenBox> box = AnswerBox([&] {
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_Return);
+      QTest::keyClick(edit, Qt::Key_Enter);
+      QTest::keyClick(edit, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(box.has_value());
+  }
+  EXPECT_TRUE(Names(cwd_.path()).empty());
+  EXPECT_TRUE(form_->isVisible());
+}
+
+TEST_F(WindowTest, TabThenSpaceCalculatesTheDefaults) {
+  form_->DDS_CLOCK->setFocus();
+  const std::optional<SeenBox> box = AnswerBox([&] {
+    QTest::keyClick(form_->DDS_CLOCK, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  });
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Now you can compile source code with MPASM.");
+  EXPECT_EQ(box->title, QCoreApplication::applicationName());
+  EXPECT_EQ(box->title, "window_tests");  // this test program's file name
+  EXPECT_EQ(box->icon, QMessageBox::NoIcon);
+  EXPECT_EQ(box->buttons, 1);
+  EXPECT_TRUE(box->modal);
+  EXPECT_TRUE(box->centred);
+
+  // The same bytes that the run itself writes for the defaults.
+  ScratchDir expected;
+  dds::GenerateTables("50", "10.7", expected.path());
+  EXPECT_EQ(ReadFile(cwd_ / "iftable.inc"), ReadFile(expected / "iftable.inc"));
+  EXPECT_EQ(ReadFile(cwd_ / "decades.inc"), ReadFile(expected / "decades.inc"));
+  EXPECT_NE(ReadFile(cwd_ / "iftable.inc").find("retlw    039h     ;    10700000.000\r\n"),
+            std::string::npos);
+}
+
+TEST_F(WindowTest, EmptyClockShowsTheErrorBoxAndWritesNothing) {
+  form_->DDS_CLOCK->setText("");
+  form_->IFrequency->setText("10,7 MHz");
+  const std::optional<SeenBox> box = AnswerBox([&] { form_->bCalculate->click(); });
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Floating point division by zero");
+  EXPECT_EQ(box->icon, QMessageBox::Critical);
+  EXPECT_EQ(box->title, "window_tests");
+  EXPECT_TRUE(box->modal);
+  EXPECT_TRUE(Names(cwd_.path()).empty());
+
+  // Still usable, entries as they were: mend the clock and run again.
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(form_->DDS_CLOCK->text(), "");
+  EXPECT_EQ(form_->IFrequency->text(), "10,7 MHz");
+  form_->DDS_CLOCK->setText("50");
+  const std::optional<SeenBox> again = AnswerBox([&] { form_->bCalculate->click(); });
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->text, "Now you can compile source code with MPASM.");
+  EXPECT_EQ(Names(cwd_.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+}
+
+TEST_F(WindowTest, EntriesTakeLongTextAndNonAsciiNeverBecomesADigit) {
+  const QString long_text(100000, QChar('1'));
+  form_->IFrequency->setText(long_text);
+  EXPECT_EQ(form_->IFrequency->text().size(), long_text.size());
+  form_->IFrequency->setText("10.7");
+  // A full-width five is dropped like a letter: the clock reads as 0.
+  form_->DDS_CLOCK->setText(QString::fromUtf8("\xEF\xBC\x95"));
+  EXPECT_EQ(form_->DDS_CLOCK->Text(), "\xEF\xBC\x95");
+  const std::optional<SeenBox> box = AnswerBox([&] { form_->bCalculate->click(); });
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Floating point division by zero");
+}
+
+TEST_F(WindowTest, CloseEndsTheApplication) {
+  bool ended_by_close = true;
+  QTimer::singleShot(0, form_->bClose, [&] { form_->bClose->click(); });
+  // A watchdog, so that a Close that does nothing fails instead of hanging.
+  QTimer::singleShot(10000, qApp, [&] {
+    ended_by_close = false;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(ended_by_close);
+  EXPECT_FALSE(form_->isVisible());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
