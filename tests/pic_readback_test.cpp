@@ -1,0 +1,152 @@
+// The generated tables on the real tools: dds-tables writes them, gpasm
+// assembles them into a small PIC16F88 program that reads every byte back
+// through computed-goto tables, gpsim runs it, and the bytes it stored in RAM
+// must be the words that the tuning functions compute.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Lines.h"
+#include "tables.h"
+#include "test_support.h"
+#include "tuning.h"
+
+namespace dds {
+namespace {
+
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::ScratchDir;
+
+const std::filesystem::path kPicDir = PIC_SOURCE_DIR;
+
+// The full path of `name` on PATH, or "" when it is not there.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+class PicReadbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gpasm_ = FindProgram("gpasm");
+    gpsim_ = FindProgram("gpsim");
+    if (!gpasm_.empty() && !gpsim_.empty()) return;
+    // CI installs both; a missing one there is a broken set-up, not a skip.
+    if (std::getenv("CI")) FAIL() << "gpasm or gpsim missing in CI";
+    GTEST_SKIP() << "gpasm or gpsim not found: install Debian's gputils and gpsim";
+  }
+
+  // Copies the read-back program into `dir` and assembles it there.
+  ProgramResult Assemble(const ScratchDir& dir, const std::vector<std::string>& defines = {}) {
+    std::filesystem::copy_file(kPicDir / "readback.asm", dir / "readback.asm");
+    std::vector<std::string> args = {gpasm_};
+    for (const std::string& define : defines) args.insert(args.end(), {"-D", define});
+    args.push_back("readback.asm");
+    return RunProgram(args, dir.path());
+  }
+
+  std::string gpasm_, gpsim_;
+};
+
+std::string Hex(const std::vector<int>& bytes) {
+  std::ostringstream out;
+  for (const int b : bytes) out << std::hex << std::setw(2) << std::setfill('0') << b << ' ';
+  return out.str();
+}
+
+// Register `first` onwards from gpsim's "dump r" rows ("0020:  5b 03 ...").
+std::vector<int> RamBytes(const std::string& dump, int first, int count) {
+  std::vector<int> bytes;
+  for (int row = first & ~0xF; static_cast<int>(bytes.size()) < count + (first & 0xF); row += 16) {
+    std::ostringstream label;
+    label << '\n' << std::hex << std::setw(4) << std::setfill('0') << row << ':';
+    const std::size_t at = dump.find(label.str());
+    if (at == std::string::npos) return {};
+    std::istringstream fields(dump.substr(at + label.str().size(), 16 * 3 + 2));
+    for (int i = 0; i < 16; ++i) {
+      std::string field;
+      fields >> field;
+      bytes.push_back(field == "--" ? -1 : std::stoi(field, nullptr, 16));
+    }
+  }
+  return {bytes.begin() + (first & 0xF), bytes.begin() + (first & 0xF) + count};
+}
+
+std::vector<int> ExpectedBytes(const std::string& clock_text, const std::string& if_text) {
+  const double clock = HzFromMegahertz(NumberFromText(clock_text));
+  const double if_hz = HzFromMegahertz(NumberFromText(if_text));
+  std::vector<std::uint32_t> words;
+  for (const int decade : kDecades) words.push_back(DecadeTuningWord(clock, decade));
+  words.push_back(IfTuningWord(clock, if_hz));
+  std::vector<int> bytes;
+  for (const std::uint32_t word : words) {
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<int>((word >> shift) & 0xFF));
+  }
+  return bytes;
+}
+
+TEST_F(PicReadbackTest, FirmwareReadsBackTheComputedWords) {
+  struct Case {
+    const char* clock;
+    const char* if_text;
+  };
+  const Case cases[] = {
+      {"50", "10.7"},
+      {"180", "10.7"},
+      {"180", "0.455"},
+      {"125", "9"},
+      {"30", "1.6"},
+      {"50", "50"},                  // the IF at the clock: the word 2^32 wraps to 0
+      {"50", "75"},                  // above it: 1.5 × 2^32 wraps to 2^31
+      {"4294.967296", "0.0000025"},  // step 1 Hz: every word equals its frequency
+  };
+  constexpr int kTableBytes = 0x20, kFinished = 0x42;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("clock ") + c.clock + " MHz, IF " + c.if_text + " MHz");
+    ScratchDir dir;
+    const ProgramResult tables = RunProgram(
+        {DDS_TABLES_PATH, "--quiet", "--clock", c.clock, "--if", c.if_text, "--output-dir", "."},
+        dir.path());
+    ASSERT_EQ(tables.exit_code, 0) << tables.err;
+
+    const ProgramResult assembled = Assemble(dir);
+    ASSERT_EQ(assembled.exit_code, 0) << assembled.out << assembled.err;
+
+    std::filesystem::copy_file(kPicDir / "readback.stc", dir / "readback.stc");
+    const ProgramResult run = RunProgram({gpsim_, "-i", "-c", "readback.stc"}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(RamBytes(run.out, kFinished, 1), std::vector<int>{0xA5})
+        << "the program did not reach its end:\n"
+        << run.out;
+
+    const std::vector<int> ram = RamBytes(run.out, kTableBytes, 32);
+    const std::vector<int> expected = ExpectedBytes(c.clock, c.if_text);
+    EXPECT_EQ(ram, expected) << "RAM:      " << Hex(ram) << "\nexpected: " << Hex(expected);
+  }
+}
+
+TEST_F(PicReadbackTest, TableAcrossAPageIsAnAssemblyError) {
+  ScratchDir dir;
+  ASSERT_EQ(RunProgram({DDS_TABLES_PATH, "--quiet"}, dir.path()).exit_code, 0);
+  // 0x1F0 puts the 28 decade bytes across the page boundary at 0x200.
+  const ProgramResult assembled = Assemble(dir, {"DECADES_AT=0x1F0"});
+  EXPECT_NE(assembled.exit_code, 0);
+  EXPECT_NE((assembled.out + assembled.err).find("decades table crosses a 256-word page"),
+            std::string::npos)
+      << assembled.out << assembled.err;
+}
+
+}  // namespace
+}  // namespace dds
