@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libgmp-dev
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   gputils gpsim
   xvfb xdotool x11-utils openbox imagemagick

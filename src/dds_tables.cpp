@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "report.h"
 #include "tables.h"
 
 namespace {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   std::string intermediate = "10.7";
   std::string output_dir;
   bool quiet = false;
+  bool report = false;
+  std::string format = "text";
   app.add_option("--clock", clock, "reference clock in MHz, read as the window reads it")
       ->capture_default_str()
       ->type_name("TEXT");
@@ -33,6 +36,12 @@ int main(int argc, char** argv) {
   app.add_option("--output-dir", output_dir, "directory for the files (default: the current one)")
       ->type_name("DIR");
   app.add_flag("--quiet", quiet, "print nothing on success");
+  CLI::Option* report_flag = app.add_flag(
+      "--report", report, "write no files; show what each word really produces and its error");
+  app.add_option("--format", format, "report format")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->needs(report_flag)
+      ->capture_default_str();
   app.set_version_flag("--version", std::string("dds-tables ") + DDS_VERSION);
 
   try {
@@ -47,6 +56,11 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (report) {
+      const dds::Report computed = dds::MakeReport(clock, intermediate);
+      std::cout << (format == "json" ? dds::ReportJson(computed) : dds::ReportText(computed));
+      return 0;
+    }
     dds::GenerateTables(clock, intermediate, output_dir);
   } catch (const std::exception& e) {
     std::cerr << "dds-tables: " << e.what() << '\n';

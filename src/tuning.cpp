@@ -19,10 +19,14 @@ double HzFromMegahertz(double megahertz) {
   return (Extended::FromDouble(megahertz) * Extended::FromInteger(1000000)).ToDouble();
 }
 
-std::uint32_t IfTuningWord(double clock_hz, double if_hz) {
+std::int64_t IfTuningProduct(double clock_hz, double if_hz) {
   const Extended a = k65536 / Extended::FromDouble(clock_hz);
   const Extended b = Extended::FromDouble(if_hz) * k65536;
-  return LowWord((a * b).ToInt64());
+  return (a * b).ToInt64();
+}
+
+std::uint32_t IfTuningWord(double clock_hz, double if_hz) {
+  return LowWord(IfTuningProduct(clock_hz, if_hz));
 }
 
 std::uint32_t DecadeTuningWord(double clock_hz, std::int32_t decade) {

@@ -27,6 +27,10 @@ double HzFromMegahertz(double megahertz);
 // rounded product is 2^63 or more.
 std::uint32_t IfTuningWord(double clock_hz, double if_hz);
 
+// The rounded 64-bit result of IfTuningWord before only its low 32 bits are
+// kept: 2^32 or more where the word wraps. Same preconditions and faults.
+std::int64_t IfTuningProduct(double clock_hz, double if_hz);
+
 // The word of `decade` Hz at `clock_hz`: step = 65536 / clock stored as a
 // double, step = 65536 × step stored as a double (exact), then
 // round(decade × step) at 64 bits; the low 32 bits. Differs from IfTuningWord

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "report.h"
 #include "tables.h"
 #include "test_support.h"
 
@@ -100,6 +103,30 @@ TEST(DdsTablesTest, ReadOnlyDirectoryKeepsEarlierFiles) {
             "dds-tables: Cannot write decades.inc: Permission denied (system error 13)\n");
   EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
   EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc"}));
+}
+
+TEST(DdsTablesTest, ReportWritesNoFiles) {
+  ScratchDir cwd;
+  const ProgramResult text = RunTool({"--report", "--clock", "50 MHz"}, cwd);
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.out, ReportText(MakeReport("50", "10.7")));
+  EXPECT_NE(text.out.find("36C8B439"), std::string::npos);
+
+  const ProgramResult json = RunTool({"--report", "--format", "json", "--if", "0"}, cwd);
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed["clock_hz"].get<double>(), 50e6);
+  EXPECT_EQ(parsed["rows"].size(), 7u);  // no IF row for an IF of 0, as no iftable.inc
+  EXPECT_EQ(parsed["rows"][6]["hex"], "33333333");
+
+  // A failing report fails as the run would.
+  const ProgramResult failed = RunTool({"--report", "--clock", "0"}, cwd);
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.err, "dds-tables: Floating point division by zero\n");
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(RunTool({"--format", "json"}, cwd).exit_code, 2);  // --format needs --report
+  EXPECT_EQ(RunTool({"--report", "--format", "xml"}, cwd).exit_code, 2);
+  EXPECT_TRUE(Names(cwd.path()).empty());
 }
 
 TEST(DdsTablesTest, UsageHelpAndVersion) {
