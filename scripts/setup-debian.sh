@@ -4,8 +4,10 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libgmp-dev
+  cmake ninja-build g++ pkg-config clang-format
+  libgtest-dev libgmock-dev googletest libcli11-dev nlohmann-json3-dev libgmp-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  g++-aarch64-linux-gnu qemu-user
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   gputils gpsim
   xvfb xdotool x11-utils openbox imagemagick

@@ -1,18 +1,31 @@
 #include "Lines.h"
 
 #include <charconv>
+#include <cstdint>
 #include <system_error>
 
 #include "extended.h"
 
 namespace dds {
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsPoint(char c) { return c == '.' || c == ','; }
+
+// Significant digits kept for the conversion. Any decimal that lies between
+// two doubles is told from their midpoint within its first 768 significant
+// digits, so the digits beyond these 800 matter only as "some were not zero".
+constexpr std::size_t kKeptDigits = 800;
+
+}  // namespace
+
 std::string CleanNumber(std::string_view text) {
   std::string kept;
   for (const char c : text) {
-    if (c >= '0' && c <= '9') {
+    if (IsDigit(c)) {
       kept += c;
-    } else if (c == '.' || c == ',') {
+    } else if (IsPoint(c)) {
       kept += '.';
     }
   }
@@ -21,19 +34,46 @@ std::string CleanNumber(std::string_view text) {
   return kept;
 }
 
+// The value of CleanNumber(text), read in one pass without building that text:
+// an entry of any length costs time in proportion to it and a bounded amount
+// of memory. The digits are reduced to at most kKeptDigits significant ones,
+// plus a trailing 1 standing for any non-zero digits dropped after them, and a
+// decimal exponent; from_chars then rounds that short form correctly.
 double NumberFromText(std::string_view text) {
-  const std::string number = CleanNumber(text);
-  if (number == " ") return 0.0;
+  std::string significant;
+  std::int64_t exponent = 0;  // value = significant × 10^exponent
+  bool after_point = false;
+  bool dropped_nonzero = false;
+  for (const char c : text) {
+    if (IsPoint(c)) {
+      if (after_point) break;  // a second point ends the number
+      after_point = true;
+    } else if (IsDigit(c)) {
+      if (significant.empty() && c == '0') {
+        if (after_point) --exponent;  // a leading zero: only the scale moves
+      } else if (significant.size() < kKeptDigits) {
+        significant += c;
+        if (after_point) --exponent;
+      } else {
+        dropped_nonzero = dropped_nonzero || c != '0';
+        if (!after_point) ++exponent;
+      }
+    }
+  }
+  if (significant.empty()) return 0.0;
+  if (dropped_nonzero) {
+    significant += '1';
+    --exponent;
+  }
+  const std::string number = significant + "e" + std::to_string(exponent);
   double value = 0.0;
-  // from_chars rounds correctly however long the text is, and stops at a
-  // second point, which is the reading chosen for such texts.
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                            std::chars_format::fixed);
+                                            std::chars_format::scientific);
   if (error == std::errc::result_out_of_range) {
-    // Out of range both ways: a whole part of 1 or more can only be too large,
-    // a value below 1 only too small, which rounds to zero and is no fault.
-    const std::string_view whole = std::string_view(number).substr(0, number.find('.'));
-    if (whole.find_first_not_of('0') != std::string_view::npos) throw OverflowError();
+    // Out of range both ways: a number of 1 or more can only be too large, a
+    // smaller one only too small, which rounds to zero and is no fault.
+    const std::int64_t whole_digits = static_cast<std::int64_t>(significant.size()) + exponent;
+    if (whole_digits > 0) throw OverflowError();
     return 0.0;
   }
   return value;

@@ -19,6 +19,7 @@ std::string CleanNumber(std::string_view text);
 // without digits is 0; a numeric text with a second point is read up to it
 // ("1.2.3" is 1.2). A number too small for a double becomes 0 or a subnormal.
 // Throws OverflowError for a number that rounds beyond the largest double.
+// One pass over the text with a fixed amount of extra memory, however long.
 double NumberFromText(std::string_view text);
 
 }  // namespace dds

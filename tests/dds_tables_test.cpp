@@ -1,6 +1,7 @@
 // dds-tables run as a process, as Makefiles and scripts run it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,10 @@ const std::string kProgram = DDS_TABLES_PATH;
 const std::string kDone = "Now you can compile source code with MPASM.\n";
 
 ProgramResult RunTool(const std::vector<std::string>& args, const ScratchDir& cwd,
-                      bool unprivileged = false) {
+                      const testing::ChildSetup& setup = {}) {
   std::vector<std::string> argv = {kProgram};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, cwd.path(), unprivileged);
+  return RunProgram(argv, cwd.path(), setup);
 }
 
 // The files that GenerateTables itself writes for these texts.
@@ -93,16 +94,42 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
   }
 }
 
-TEST(DdsTablesTest, ReadOnlyDirectoryKeepsEarlierFiles) {
-  ScratchDir cwd;
-  WriteFile(cwd / "decades.inc", "earlier\r\n");
-  std::filesystem::permissions(cwd.path(), std::filesystem::perms(0555));
-  const ProgramResult result = RunTool({"--if", "0"}, cwd, /*unprivileged=*/true);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
-            "dds-tables: Cannot write decades.inc: Permission denied (system error 13)\n");
-  EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
-  EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc"}));
+// Each disk fault: exit 1, a message naming the file and the system's error,
+// no temporary left behind, the earlier decades.inc byte for byte.
+TEST(DdsTablesTest, DiskFaultsKeepEarlierFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchDir&)> prepare;
+    testing::ChildSetup setup;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"read-only directory",
+       [](const ScratchDir& dir) {
+         std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
+       },
+       testing::Unprivileged(), "Cannot write decades.inc: Permission denied (system error 13)"},
+      {"file size limit", [](const ScratchDir&) {}, testing::FileSizeLimit(1000),
+       "Cannot write decades.inc: File too large (system error 27)"},
+      {"iftable.inc held by a directory",
+       [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "iftable.inc"); },
+       {},
+       "Cannot write iftable.inc: Is a directory (system error 21)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir cwd;
+    WriteFile(cwd / "decades.inc", "earlier\r\n");
+    c.prepare(cwd);
+    const std::set<std::string> before = Names(cwd.path());
+    const bool writes_if_table = c.message.find("iftable") != std::string::npos;
+    const ProgramResult result = RunTool({"--if", writes_if_table ? "10.7" : "0"}, cwd, c.setup);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "dds-tables: " + c.message + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
+    EXPECT_EQ(Names(cwd.path()), before);
+  }
 }
 
 TEST(DdsTablesTest, ReportWritesNoFiles) {

@@ -75,6 +75,27 @@ TEST(LinesTest, LongTextsAreReadToTheirLastCharacter) {
   EXPECT_EQ(NumberFromText("9007199254740993." + std::string(300, '0') + "1"), 9007199254740994.0);
 }
 
+TEST(LinesTest, HundredMegabyteEntries) {
+  constexpr std::size_t kSize = 100'000'000;
+  // 0.333... to a hundred million places is 1/3 for a double.
+  std::string text = "0." + std::string(kSize, '3');
+  EXPECT_EQ(NumberFromText(text), 1.0 / 3.0);
+  // Noise with one digit at the very end.
+  text.assign(kSize, 'x');
+  text.back() = '7';
+  EXPECT_EQ(NumberFromText(text), 7);
+  // A hundred million zeros after the point, then a 5: underflows to 0.
+  text = "0." + std::string(kSize, '0') + "5";
+  EXPECT_EQ(NumberFromText(text), 0);
+  // Dropped digits still decide a tie: 2^53 + 1, then zeros and a final 1.
+  text = "9007199254740993" + std::string(kSize, '0') + "1";
+  text.insert(16, ".");
+  EXPECT_EQ(NumberFromText(text), 9007199254740994.0);
+  // And a whole number of a hundred million digits overflows.
+  text.assign(kSize, '1');
+  EXPECT_THROW(NumberFromText(text), OverflowError);
+}
+
 TEST(LinesTest, NumbersBeyondTheDoubleRangeOverflow) {
   const std::string huge(309, '9');  // > 1.797e308
   EXPECT_THROW(NumberFromText(huge), OverflowError);

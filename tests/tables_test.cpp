@@ -197,10 +197,21 @@ TEST_F(FailedRunTest, TargetHeldByADirectory) {
 TEST_F(FailedRunTest, ReadOnlyDirectory) {
   std::filesystem::permissions(dir_.path(), std::filesystem::perms(0555));
   const std::string said =
-      testing::InUnprivilegedChild([&] { GenerateTables("50", "10.7", dir_.path()); });
+      testing::InChild([&] { GenerateTables("50", "10.7", dir_.path()); }, testing::Unprivileged());
   EXPECT_EQ(said, "Cannot write " + (dir_ / "iftable.inc").string() +
                       ": Permission denied (system error 13)");
   ExpectEarlierFiles();
+}
+
+TEST_F(FailedRunTest, FileSizeLimitCutsDecadesShort) {
+  // iftable.inc (under 700 bytes) fits below the limit, decades.inc does not.
+  ASSERT_LT(kDefaultIfTable.size(), 1000u);
+  ASSERT_GT(kDefaultDecades.size(), 1000u);
+  const std::string said = testing::InChild([&] { GenerateTables("50", "10.7", dir_.path()); },
+                                            testing::FileSizeLimit(1000));
+  EXPECT_EQ(said, "Cannot write " + (dir_ / "decades.inc").string() +
+                      ": File too large (system error 27)");
+  ExpectEarlierFiles(/*if_table_replaced=*/true);
 }
 
 TEST(TablesFaultTest, MissingDirectory) {

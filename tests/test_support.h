@@ -12,9 +12,12 @@
 #include <vector>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,11 +75,43 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Runs `body` in a child process, as the unprivileged user "nobody" when the
-// tests run as root (where permission bits bind nobody else), and returns what
-// the child's exception said, or "" when `body` returned normally. Permission
-// faults can only be shown this way under CI, which runs as root.
-inline std::string InUnprivilegedChild(const std::function<void()>& body) {
+// How a child process is set up before it runs its part of a test.
+struct ChildSetup {
+  // Run as the user "nobody" when the tests run as root, where permission
+  // bits bind nobody else (CI runs as root).
+  bool unprivileged = false;
+  // A limit on the size of any file the child writes (RLIMIT_FSIZE), with
+  // SIGXFSZ ignored so that a write past it fails with EFBIG instead.
+  std::optional<rlim_t> file_size_limit;
+};
+
+inline ChildSetup Unprivileged() {
+  ChildSetup setup;
+  setup.unprivileged = true;
+  return setup;
+}
+
+inline ChildSetup FileSizeLimit(rlim_t bytes) {
+  ChildSetup setup;
+  setup.file_size_limit = bytes;
+  return setup;
+}
+
+// In the child: applies `setup`; false if that was not possible.
+inline bool ApplyChildSetup(const ChildSetup& setup) {
+  if (setup.file_size_limit) {
+    const rlimit limit = {*setup.file_size_limit, *setup.file_size_limit};
+    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (setup.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+    return false;
+  }
+  return true;
+}
+
+// Runs `body` in a child process set up as `setup` says, and returns what the
+// child's exception said, or "" when `body` returned normally.
+inline std::string InChild(const std::function<void()>& body, const ChildSetup& setup) {
   int channel[2];
   if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -84,8 +119,8 @@ inline std::string InUnprivilegedChild(const std::function<void()>& body) {
   if (child == 0) {
     close(channel[0]);
     std::string said;
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-      said = "could not drop to nobody";
+    if (!ApplyChildSetup(setup)) {
+      said = "could not set the child up";
     } else {
       try {
         body();
@@ -116,10 +151,10 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs a program with `args` (no shell) in `cwd`, optionally as "nobody" when
-// root (see InUnprivilegedChild), and collects its exit code and output.
+// Runs a program with `args` (no shell) in `cwd`, set up as `setup` says, and
+// collects its exit code and output.
 inline ProgramResult RunProgram(const std::vector<std::string>& args,
-                                const std::filesystem::path& cwd, bool unprivileged = false) {
+                                const std::filesystem::path& cwd, const ChildSetup& setup = {}) {
   ScratchDir capture;
   const std::string out_path = (capture / "out").string(), err_path = (capture / "err").string();
   const pid_t child = fork();
@@ -129,7 +164,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args,
         chdir(cwd.c_str()) != 0) {
       _exit(126);
     }
-    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    if (!ApplyChildSetup(setup)) _exit(126);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -8,7 +8,7 @@ calculator="$1"
 work="$(mktemp -d)"
 cleanup() {
   kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${DDS_KEEP_LOG:-}" ] && cat "$work/app.log" >&2; rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -1,0 +1,19 @@
+# Cross-building for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu;
+# tests run under qemu-user (Debian's qemu-user). Meant with DDS_BUILD_GUI=OFF.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
+# Header-only packages (CLI11, nlohmann_json) are the host's; nothing that
+# links is taken from there (GoogleTest is built from source when cross-building).
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+find_program(DDS_QEMU_AARCH64 qemu-aarch64)
+if(DDS_QEMU_AARCH64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${DDS_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+endif()

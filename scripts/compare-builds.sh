@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs two builds of dds-tables on a table of cases and checks that they write
+# byte-identical files and reports: the proof that the arithmetic leans on no
+# host's long double.
+# Usage: compare-builds.sh REFERENCE_DDS_TABLES -- COMMAND... (e.g. an emulator and a binary)
+set -uo pipefail
+reference="$1"
+shift
+[ "${1:-}" = "--" ] && shift
+other=("$@")
+
+cases=(
+  "50|10.7" "180|10.7" "180|0.455" "125|9" "30|1.6" "50|50" "50|75" "4294.967296|0.0000025"
+  "4294.967296|4294.9672957" "3.14159265358979|2.718281828" "0.0001|0" "100 MHz|10,7"
+  "1e6|.5" "0.000000000000000000001|0.000000000000000000000001" "999999|1"
+  "0.$(printf '0%.0s' {1..305})1|0.$(printf '0%.0s' {1..305})1" "|10.7" "0|0"
+)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+for entry in "${cases[@]}"; do
+  clock="${entry%%|*}"
+  if_text="${entry#*|}"
+  for side in a b; do rm -rf "${work:?}/$side" && mkdir "$work/$side"; done
+  (cd "$work/a" && "$reference" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
+  (cd "$work/b" && "${other[@]}" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
+  for format in text json; do
+    (cd "$work/a" && "$reference" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
+    (cd "$work/b" && "${other[@]}" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
+  done
+  if diff -r "$work/a" "$work/b" >"$work/diff" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "differs: clock '${clock:0:40}', IF '${if_text:0:40}'"
+    head -n 20 "$work/diff"
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,61 @@
+// NumberFromText against an independent conversion: the C library's strtod of
+// the kept characters (digits, points and commas as points, up to a second
+// point). Both must agree to the bit, or both see an overflow.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "Lines.h"
+#include "extended.h"
+#include "fuzz_check.h"
+
+namespace {
+
+// What strtod makes of the characters NumberFromText keeps; `overflow` is set
+// when that number is beyond the double range.
+double Oracle(std::string_view text, bool& overflow) {
+  std::string kept;
+  bool point = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      kept += c;
+    } else if (c == '.' || c == ',') {
+      if (point) break;
+      point = true;
+      kept += '.';
+    }
+  }
+  overflow = false;
+  if (kept.find_first_of("0123456789") == std::string::npos) return 0;
+  errno = 0;
+  const double value = std::strtod(kept.c_str(), nullptr);
+  overflow = errno == ERANGE && std::isinf(value);
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const std::string clean = dds::CleanNumber(text);
+  FUZZ_CHECK(!clean.empty());
+  FUZZ_CHECK(clean == " " || clean.find_first_not_of("0123456789.") == std::string::npos);
+  FUZZ_CHECK(clean == " " || clean.front() != '.');
+
+  bool overflow = false;
+  const double expected = Oracle(text, overflow);
+  try {
+    const double value = dds::NumberFromText(text);
+    FUZZ_CHECK(!overflow);
+    FUZZ_CHECK(std::memcmp(&value, &expected, sizeof value) == 0);
+    FUZZ_CHECK(!std::signbit(value));
+  } catch (const dds::OverflowError&) {
+    FUZZ_CHECK(overflow);
+  }
+  return 0;
+}
