@@ -30,6 +30,12 @@ for entry in "${cases[@]}"; do
     (cd "$work/a" && "$reference" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
     (cd "$work/b" && "${other[@]}" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
   done
+  # Console text may end its lines in CR LF on Windows; the tables may not.
+  for side in a b; do
+    for text in stdout stderr report.text report.json; do
+      tr -d '\r' <"$work/$side/$text" >"$work/$side/$text.lf" && mv "$work/$side/$text.lf" "$work/$side/$text"
+    done
+  done
   if diff -r "$work/a" "$work/b" >"$work/diff" 2>&1; then
     passed=$((passed + 1))
   else

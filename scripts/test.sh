@@ -3,7 +3,9 @@
 #   1. the ordinary build: every test, the libFuzzer runs included;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. a 64-bit ARM cross build, its core tests under qemu-user, and its files
-#      compared byte for byte with those of the first build.
+#      compared byte for byte with those of the first build;
+#   4. the same for 64-bit Windows, cross-built with mingw-w64, under wine;
+#   5. the Debian package, installed on this machine and run, then removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +29,11 @@ stage "64-bit ARM, under qemu-user"
 cmake --preset aarch64
 cmake --build --preset aarch64
 ctest --preset aarch64 -j "$jobs"
+
+stage "64-bit Windows, cross-built with mingw-w64, under wine"
+cmake --preset mingw
+cmake --build --preset mingw
+ctest --preset mingw -j "$jobs"
+
+stage "Debian package, installed and run"
+scripts/check-package.sh build/default

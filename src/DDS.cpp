@@ -1,5 +1,7 @@
 #include "DDS.h"
 
+#include <QIcon>
+
 #include "tables.h"
 
 TForm1* Form1 = nullptr;
@@ -24,6 +26,8 @@ TForm1::TForm1() : Form(tr("Vorbek Calculator"), QPoint(795, 315), QSize(202, 89
   setTabOrder(bCalculate, bClose);
   setTabOrder(bClose, IFrequency);
   DDS_CLOCK->setFocus();
+
+  setWindowIcon(QIcon::fromTheme("net.vorbek.DdsCalculator"));
 
   bCalculate->OnClick([this] { bCalculateClick(); });
   bClose->OnClick([this] { bCloseClick(); });

@@ -101,7 +101,7 @@ std::error_code MoveOver(const std::filesystem::path& from, const std::filesyste
 FileError::FileError(const std::filesystem::path& file, std::error_code code)
     : std::runtime_error(Describe(file, code)), file_(file), code_(code) {}
 
-void ReplaceFile(const std::filesystem::path& target, std::string_view contents) {
+void WriteWholeFile(const std::filesystem::path& target, std::string_view contents) {
   std::filesystem::path temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {

@@ -29,7 +29,7 @@ class FileError : public std::runtime_error {
 // to disk, and renames it over `target`. An existing target keeps its content
 // until the rename and hands its permission bits on. On any failure the
 // temporary is removed, the target is left as it was, and FileError is thrown.
-void ReplaceFile(const std::filesystem::path& target, std::string_view contents);
+void WriteWholeFile(const std::filesystem::path& target, std::string_view contents);
 
 }  // namespace dds
 

@@ -91,8 +91,8 @@ void GenerateTables(std::string_view clock_text, std::string_view if_text,
                     const std::filesystem::path& directory) {
   const double clock_hz = HzFromMegahertz(NumberFromText(clock_text));
   const double if_hz = HzFromMegahertz(NumberFromText(if_text));
-  if (if_hz > 0) ReplaceFile(InDirectory(directory, kIfTableFile), IfTableText(clock_hz, if_hz));
-  ReplaceFile(InDirectory(directory, kDecadesTableFile), DecadesTableText(clock_hz));
+  if (if_hz > 0) WriteWholeFile(InDirectory(directory, kIfTableFile), IfTableText(clock_hz, if_hz));
+  WriteWholeFile(InDirectory(directory, kDecadesTableFile), DecadesTableText(clock_hz));
 }
 
 }  // namespace dds

@@ -36,7 +36,7 @@ std::string DecadesTableText(double clock_hz);
 // `directory` (empty: the current directory).
 //
 // Each file's words are computed before its file is touched, and each file is
-// replaced whole (ReplaceFile), so a failed run leaves no partial or empty
+// replaced whole (WriteWholeFile), so a failed run leaves no partial or empty
 // file: a file keeps its earlier content unless it was completed by this run.
 // Throws ArithmeticError (a clock of 0 is a division by zero; an entry too
 // large for a double an overflow) or FileError; returns normally when done,

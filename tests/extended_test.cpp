@@ -10,8 +10,9 @@
 #include <limits>
 #include <random>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && __has_include(<fpu_control.h>)
 #include <fpu_control.h>
+#define DDS_HAVE_FPU_CONTROL 1
 #endif
 
 namespace dds {
@@ -177,10 +178,15 @@ TEST(ExtendedDifferentialTest, MultiplyAndDivideMatchHardware) {
   }
 }
 
+#ifdef __SIZEOF_INT128__
 __extension__ using Wide = unsigned __int128;  // test-only: gcc and clang have it
+#endif
 
 TEST(ExtendedDifferentialTest, ProductsOnAndBesideSixtyFourBitTies) {
   REQUIRE_X87();
+#ifndef __SIZEOF_INT128__
+  GTEST_SKIP() << "needs a 128-bit integer type to build the ties";
+#else
   // a = a'·2^s and b = b'·2^(63-s) with a', b' odd make the product a'b'·2^63:
   // when it has 128 bits, its low 64 bits are exactly 2^63, a tie. One unit
   // more or less in an operand moves it just beside the tie.
@@ -203,9 +209,10 @@ TEST(ExtendedDifferentialTest, ProductsOnAndBesideSixtyFourBitTies) {
       ASSERT_EQ(a * b, FromLong(product)) << std::hex << shifted << " " << b_sig;
     }
   }
+#endif
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef DDS_HAVE_FPU_CONTROL
 // x / d with the x87 unit rounding straight to 53 bits: the single rounding
 // that the 64-bit-then-53-bit double rounding must differ from. The barriers
 // keep the compiler from moving the division across the control-word changes.
@@ -225,7 +232,9 @@ __attribute__((noinline)) double DivideAtDoublePrecision(long double x, long dou
 
 TEST(ExtendedDifferentialTest, DoubleRoundingOfQuotientsAndProductsMatchesHardware) {
   REQUIRE_X87();
-#if defined(__x86_64__) || defined(__i386__)
+#ifndef DDS_HAVE_FPU_CONTROL
+  GTEST_SKIP() << "no way here to set the x87 unit to 53-bit precision";
+#else
   // Aim the 64-bit result at a 53-bit tie (low 11 bits 10000000000): t is
   // such a tie, the divisor d random, x = t × d at 64 bits, so x / d lands on
   // t or a unit beside it. Stored to a double, the tie rounds to even, while

@@ -107,8 +107,10 @@ TEST(TablesTest, ZeroIfLeavesIfTableUntouched) {
   for (const char* if_text : {"0", "", "abc"}) {
     ScratchDir dir;
     WriteFile(dir / "iftable.inc", "earlier run\r\n");
-    const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    std::filesystem::last_write_time(dir / "iftable.inc", old_time);
+    std::filesystem::last_write_time(
+        dir / "iftable.inc", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    // As the file system keeps it, at its own resolution.
+    const auto old_time = std::filesystem::last_write_time(dir / "iftable.inc");
     GenerateTables("50", if_text, dir.path());
     EXPECT_EQ(ReadFile(dir / "iftable.inc"), "earlier run\r\n") << if_text;
     EXPECT_EQ(std::filesystem::last_write_time(dir / "iftable.inc"), old_time) << if_text;
@@ -126,6 +128,7 @@ TEST(TablesTest, RunsReplaceRatherThanAppend) {
   EXPECT_EQ(Names(dir.path()).size(), 2u);
 }
 
+#ifndef _WIN32  // POSIX permission bits
 TEST(TablesTest, ReplacedFileKeepsItsPermissions) {
   ScratchDir dir;
   WriteFile(dir / "decades.inc", "old");
@@ -134,6 +137,7 @@ TEST(TablesTest, ReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(std::filesystem::status(dir / "decades.inc").permissions(),
             std::filesystem::perms(0640));
 }
+#endif
 
 // A failed run leaves every earlier file byte for byte and no stray file.
 class FailedRunTest : public ::testing::Test {
@@ -185,8 +189,12 @@ TEST_F(FailedRunTest, TargetHeldByADirectory) {
     GenerateTables("50", "10.7", dir_.path());
     FAIL() << "no error";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.what(), "Cannot write " + (dir_ / "decades.inc").string() +
-                            ": Is a directory (system error 21)");
+    const std::string prefix = "Cannot write " + (dir_ / "decades.inc").string() + ": ";
+#ifdef _WIN32  // the system's own words, which differ between its versions
+    EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
+#else
+    EXPECT_EQ(e.what(), prefix + "Is a directory (system error 21)");
+#endif
   }
   // iftable.inc was completed before the fault and stays complete.
   EXPECT_EQ(ReadFile(dir_ / "iftable.inc"), kDefaultIfTable);
@@ -194,6 +202,7 @@ TEST_F(FailedRunTest, TargetHeldByADirectory) {
   EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
 }
 
+#ifndef _WIN32  // faults staged in a child process
 TEST_F(FailedRunTest, ReadOnlyDirectory) {
   std::filesystem::permissions(dir_.path(), std::filesystem::perms(0555));
   const std::string said =
@@ -213,6 +222,7 @@ TEST_F(FailedRunTest, FileSizeLimitCutsDecadesShort) {
                       ": File too large (system error 27)");
   ExpectEarlierFiles(/*if_table_replaced=*/true);
 }
+#endif
 
 TEST(TablesFaultTest, MissingDirectory) {
   ScratchDir dir;

@@ -4,22 +4,24 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <functional>
-#include <optional>
-#include <stdexcept>
-
+#ifndef _WIN32
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace dds::testing {
 
@@ -28,9 +30,16 @@ namespace dds::testing {
 class ScratchDir {
  public:
   ScratchDir() {
+#ifdef _WIN32
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("dds-test-" + std::to_string(random()) + std::to_string(random()));
+    if (!std::filesystem::create_directory(path_)) throw std::runtime_error("directory exists");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "dds-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
   }
   ~ScratchDir() {
     std::error_code ignored;
@@ -74,6 +83,8 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += line + "\r\n";
   return out;
 }
+
+#ifndef _WIN32  // child processes: POSIX only, as are the faults they stage
 
 // How a child process is set up before it runs its part of a test.
 struct ChildSetup {
@@ -179,6 +190,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args,
   result.err = ReadFile(err_path);
   return result;
 }
+
+#endif  // _WIN32
 
 }  // namespace dds::testing
 
