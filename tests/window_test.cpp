@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -223,6 +224,18 @@ TEST_F(WindowTest, CloseEndsTheApplication) {
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_TRUE(ended_by_close);
   EXPECT_FALSE(form_->isVisible());
+}
+
+TEST(ChooseFontTest, FallsBackToAFaceAndSizeThatFit) {
+  const QStringList texts = {"DDS Clock [MHz]:", "IF [MHz]:"};
+  // No such face here: one of the close faces, at 8 points if one fits.
+  const QFont chosen = toolkit::ChooseFont("No Such Face Anywhere", 8, texts, 89);
+  EXPECT_NE(chosen.family(), "No Such Face Anywhere");
+  EXPECT_LE(QFontMetrics(chosen).horizontalAdvance(texts[0]), 89) << qPrintable(chosen.family());
+  // A column too narrow for any face at 8 points: the size gives way.
+  const QFont shrunk = toolkit::ChooseFont("No Such Face Anywhere", 8, texts, 60);
+  EXPECT_LT(shrunk.pointSizeF(), 8);
+  EXPECT_LE(QFontMetrics(shrunk).horizontalAdvance(texts[0]), 60) << shrunk.pointSizeF();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ calculator="$1"
 work="$(mktemp -d)"
 cleanup() {
   kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true
-  [ -n "${DDS_KEEP_LOG:-}" ] && cat "$work/app.log" >&2; rm -rf "$work"
+  # DDS_KEEP_LOG=1 shows what the calculator printed, when a run fails.
+  if [ -n "${DDS_KEEP_LOG:-}" ]; then cat "$work/app.log" >&2 || true; fi
+  rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
