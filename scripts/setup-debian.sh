@@ -10,7 +10,7 @@ packages=(
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   gputils gpsim
-  xvfb xdotool x11-utils openbox imagemagick
+  xvfb xdotool x11-utils openbox
   desktop-file-utils appstream
 )
 
