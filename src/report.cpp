@@ -73,8 +73,8 @@ Report MakeReport(std::string_view clock_text, std::string_view if_text) {
     report.rows.push_back(Row("IF", report.clock_hz, if_hz, IfTuningWord(report.clock_hz, if_hz)));
     if (IfTuningProduct(report.clock_hz, if_hz) >= (std::int64_t{1} << 32)) {
       report.warnings.push_back(
-          "The IF word wrapped: the IF is at or above the clock, so only the low 32 bits of its "
-          "word remain.");
+          "The IF word wrapped: the IF is at or above the clock (to within half a tuning step), "
+          "so only the low 32 bits of its word remain.");
     }
     if (if_hz > report.clock_hz / 2) {
       report.warnings.push_back(
