@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -70,8 +69,10 @@ Report MakeReport(std::string_view clock_text, std::string_view if_text) {
   report.resolution_hz = ExactBinary::FromDouble(report.clock_hz).TimesPowerOfTwo(-32);
 
   if (if_hz > 0) {
-    report.rows.push_back(Row("IF", report.clock_hz, if_hz, IfTuningWord(report.clock_hz, if_hz)));
-    if (IfTuningProduct(report.clock_hz, if_hz) >= (std::int64_t{1} << 32)) {
+    // One computation for both the word (its low 32 bits) and the wrap.
+    const std::int64_t product = IfTuningProduct(report.clock_hz, if_hz);
+    report.rows.push_back(Row("IF", report.clock_hz, if_hz, static_cast<std::uint32_t>(product)));
+    if (product >= (std::int64_t{1} << 32)) {
       report.warnings.push_back(
           "The IF word wrapped: the IF is at or above the clock (to within half a tuning step), "
           "so only the low 32 bits of its word remain.");

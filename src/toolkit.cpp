@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace toolkit {
 
@@ -84,15 +85,15 @@ QFont ChooseFont(const QString& family, double points, const QStringList& must_f
                                           "DejaVu Sans Condensed",
                                           "Nimbus Sans Narrow",
                                           "DejaVu Sans"};
-  QFont fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  bool have_fallback = false;
+  std::optional<QFont> first_present;  // the face to shrink if none fits
   for (const QString& face : kCloseFaces) {
     if (!families.contains(face)) continue;
     QFont font(face);
     font.setPointSizeF(points);
     if (WidestText(font, must_fit) <= width) return font;
-    if (!have_fallback) fallback = font, have_fallback = true;
+    if (!first_present) first_present = font;
   }
+  QFont fallback = first_present.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
   fallback.setPointSizeF(points);
   while (fallback.pointSizeF() > 4 && WidestText(fallback, must_fit) > width) {
     fallback.setPointSizeF(fallback.pointSizeF() - 0.5);
