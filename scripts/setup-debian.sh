@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
-  gputils gpsim
+  gputils gpsim strace
   xvfb xdotool x11-utils openbox
   desktop-file-utils appstream
 )

@@ -2,10 +2,15 @@
 # Set-up and the whole test suite, from a clean clone on Debian 12:
 #   1. the ordinary build: every test, the libFuzzer runs included;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. a 64-bit ARM cross build, its core tests under qemu-user, and its files
+#   3. Release builds (-O3) with g++ and with clang of the core, its tests and
+#      dds-tables, warnings as errors;
+#   4. everything built with Debian's own flags (dpkg-buildflags: fortify,
+#      stack protector, relro, bind-now), as the package is;
+#   5. a 64-bit ARM cross build, its core tests under qemu-user, and its files
 #      compared byte for byte with those of the first build;
-#   4. the same for 64-bit Windows, cross-built with mingw-w64, under wine;
-#   5. the Debian package, installed on this machine and run, then removed.
+#   6. the same for 64-bit Windows, cross-built with mingw-w64, under wine;
+#   7. the Debian package of build 4, installed on this machine and run, then
+#      removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,26 +19,39 @@ jobs="$(nproc)"
 
 stage() { printf '\n=== %s\n' "$*"; }
 
-stage "ordinary build"
-cmake --preset default
-cmake --build --preset default
-ctest --preset default -j "$jobs"
+# Configures, builds and tests one preset; extra arguments go to the configure.
+suite() {
+  local preset="$1"
+  shift
+  local exclude="$1"
+  shift
+  cmake --preset "$preset" "$@"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" -j "$jobs" ${exclude:+-E "$exclude"}
+}
 
-stage "AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset asan-ubsan
-cmake --build --preset asan-ubsan
+stage "ordinary build"
+suite default ""
+
 # The libFuzzer runs build their own sanitized programs; once is enough.
-ctest --preset asan-ubsan -j "$jobs" -E '^libfuzzer_'
+stage "AddressSanitizer and UndefinedBehaviorSanitizer"
+suite asan-ubsan '^libfuzzer_'
+
+stage "Release, g++ -O3"
+suite release '^libfuzzer_'
+
+stage "Release, clang"
+suite clang-release '^libfuzzer_'
+
+stage "Debian's build flags"
+mapfile -t debian_flags < <(scripts/debian-flags.sh)
+suite debian '^libfuzzer_' "${debian_flags[@]}"
 
 stage "64-bit ARM, under qemu-user"
-cmake --preset aarch64
-cmake --build --preset aarch64
-ctest --preset aarch64 -j "$jobs"
+suite aarch64 ""
 
 stage "64-bit Windows, cross-built with mingw-w64, under wine"
-cmake --preset mingw
-cmake --build --preset mingw
-ctest --preset mingw -j "$jobs"
+suite mingw ""
 
 stage "Debian package, installed and run"
-scripts/check-package.sh build/default
+scripts/check-package.sh build/debian

@@ -1,7 +1,11 @@
 // dds-tables run as a process, as Makefiles and scripts run it.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,13 +98,14 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
   }
 }
 
-// Each disk fault: exit 1, a message naming the file and the system's error,
-// no temporary left behind, the earlier decades.inc byte for byte.
-TEST(DdsTablesTest, DiskFaultsKeepEarlierFiles) {
+// Each fault: exit 1, a message naming the file and the system's error, and
+// both earlier files byte for byte with no temporary left behind.
+TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
   struct Case {
     const char* name;
     std::function<void(const ScratchDir&)> prepare;
     testing::ChildSetup setup;
+    std::vector<std::string> args;
     std::string message;
   };
   const Case cases[] = {
@@ -108,28 +113,198 @@ TEST(DdsTablesTest, DiskFaultsKeepEarlierFiles) {
        [](const ScratchDir& dir) {
          std::filesystem::permissions(dir.path(), std::filesystem::perms(0555));
        },
-       testing::Unprivileged(), "Cannot write decades.inc: Permission denied (system error 13)"},
-      {"file size limit", [](const ScratchDir&) {}, testing::FileSizeLimit(1000),
-       "Cannot write decades.inc: File too large (system error 27)"},
-      {"iftable.inc held by a directory",
-       [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "iftable.inc"); },
+       testing::Unprivileged("."),
        {},
-       "Cannot write iftable.inc: Is a directory (system error 21)"},
+       "Cannot write iftable.inc: Permission denied (system error 13)"},
+      {"file size limit",
+       [](const ScratchDir&) {},
+       testing::FileSizeLimit(1000),
+       {},
+       "Cannot write decades.inc: File too large (system error 27)"},
+      {"decades.inc held by a directory",
+       [](const ScratchDir& dir) {
+         std::filesystem::remove(dir / "decades.inc");
+         std::filesystem::create_directory(dir / "decades.inc");
+       },
+       {},
+       {},
+       "Cannot write decades.inc: Is a directory (system error 21)"},
+      {"decade words fail after the IF word's",
+       [](const ScratchDir&) {},
+       {},
+       {"--clock", "0.000000004", "--if", "1"},
+       "Invalid floating point operation"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir cwd;
+    WriteFile(cwd / "iftable.inc", "earlier\r\n");
     WriteFile(cwd / "decades.inc", "earlier\r\n");
     c.prepare(cwd);
-    const std::set<std::string> before = Names(cwd.path());
-    const bool writes_if_table = c.message.find("iftable") != std::string::npos;
-    const ProgramResult result = RunTool({"--if", writes_if_table ? "10.7" : "0"}, cwd, c.setup);
+    const auto before = testing::StateOf(cwd.path());
+    testing::ChildSetup setup = c.setup;
+    if (setup.reach) setup.reach = cwd.path();
+    const ProgramResult result = RunTool(c.args, cwd, setup);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "dds-tables: " + c.message + "\n");
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
-    EXPECT_EQ(Names(cwd.path()), before);
+    EXPECT_EQ(testing::StateOf(cwd.path()), before);
   }
+}
+
+// Output that cannot be written is a failure, whatever was to be written.
+TEST(DdsTablesTest, OutputThatCannotBeWrittenExitsOne) {
+  struct Output {
+    testing::StandardOutput to;
+    const char* error;
+  };
+  const Output outputs[] = {
+      {{testing::StandardOutput::kFile, "/dev/full"}, "No space left on device"},
+      {{testing::StandardOutput::kClosed, ""}, "Bad file descriptor"},
+  };
+  const std::vector<std::string> runs[] = {
+      {"--report"}, {"--report", "--format", "json"}, {"--help"}, {"--version"}, {}};
+  for (const Output& output : outputs) {
+    for (const std::vector<std::string>& args : runs) {
+      SCOPED_TRACE(std::string(output.error) + " for " + (args.empty() ? "a run" : args[0]));
+      ScratchDir cwd;
+      const ProgramResult result = RunProgram(
+          [&] {
+            std::vector<std::string> argv = {kProgram};
+            argv.insert(argv.end(), args.begin(), args.end());
+            return argv;
+          }(),
+          cwd.path(), {}, output.to);
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_EQ(result.err, std::string("dds-tables: write error: ") + output.error + "\n");
+    }
+  }
+  // A writing run still writes the files, and no file takes descriptor 1.
+  ScratchDir cwd;
+  const ProgramResult closed =
+      RunProgram({kProgram}, cwd.path(), {}, {testing::StandardOutput::kClosed, ""});
+  EXPECT_EQ(closed.exit_code, 1);
+  const auto [if_table, decades] = Expected("50", "10.7");
+  EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table);
+  EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades);
+}
+
+// Runs dds-tables under strace, which injects a fault or a signal at a known
+// system call (`inject` is strace's -e inject= value), and returns the result
+// and strace's log of file-system calls.
+struct Traced {
+  ProgramResult result;
+  std::string log;
+};
+std::optional<Traced> RunTraced(const std::string& inject, const ScratchDir& cwd,
+                                const testing::ChildSetup& setup = {}) {
+  const std::string strace = testing::FindProgram("strace");
+  if (strace.empty()) return std::nullopt;
+  ScratchDir logs;
+  std::vector<std::string> args = {
+      strace, "-qq", "-o", (logs / "log").string(), "-e", "trace=openat,fsync,rename"};
+  if (!inject.empty()) args.insert(args.end(), {"-e", "inject=" + inject});
+  // LeakSanitizer cannot work under ptrace; the other sanitizers still do.
+  args.insert(args.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0", "--", kProgram, "--quiet"});
+  Traced traced{RunProgram(args, cwd.path(), setup), ""};
+  traced.log = ReadFile(logs / "log");
+  return traced;
+}
+
+#define SKIP_WITHOUT_STRACE(traced)                              \
+  if (!(traced)) {                                               \
+    if (std::getenv("CI")) FAIL() << "strace missing in CI";     \
+    GTEST_SKIP() << "strace not found: install Debian's strace"; \
+  }
+
+// SIGINT, SIGTERM and SIGHUP while the temporaries are being written remove
+// them and end the run by the same signal; during the renames they wait
+// until both files are in place. An ignored signal (nohup) stays ignored.
+TEST(DdsTablesTest, SignalsLeaveNoTemporaryAndNoMixedPair) {
+  struct Case {
+    const char* signal_name;
+    int signal_number;
+    const char* at;  // strace's call set and count: where the signal comes
+    bool ignored;
+    bool replaced;  // both files new; otherwise both as they were
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"TERM", SIGTERM, "fsync:when=2", false, false, 128 + SIGTERM},
+      {"INT", SIGINT, "fsync:when=1", false, false, 128 + SIGINT},
+      {"HUP", SIGHUP, "fsync:when=2", false, false, 128 + SIGHUP},
+      {"TERM", SIGTERM, "rename:when=1", false, true, 128 + SIGTERM},
+      {"HUP", SIGHUP, "fsync:when=2", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("SIG") + c.signal_name + " at " + c.at +
+                 (c.ignored ? ", ignored" : ""));
+    ScratchDir cwd;
+    WriteFile(cwd / "iftable.inc", "earlier\r\n");
+    WriteFile(cwd / "decades.inc", "earlier\r\n");
+    const auto before = testing::StateOf(cwd.path());
+    testing::ChildSetup setup;
+    if (c.ignored) setup.ignored_signals = {c.signal_number};
+    const std::string at(c.at);
+    const std::string inject =
+        at.substr(0, at.find(':')) + ":signal=" + c.signal_name + at.substr(at.find(':'));
+    const std::optional<Traced> traced = RunTraced(inject, cwd, setup);
+    SKIP_WITHOUT_STRACE(traced);
+    EXPECT_EQ(traced->result.exit_code, c.exit_code) << traced->result.err << traced->log;
+    ASSERT_NE(traced->log.find(std::string("--- SIG") + c.signal_name), std::string::npos)
+        << traced->log;
+    if (c.replaced) {
+      const auto [if_table, decades] = Expected("50", "10.7");
+      EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table);
+      EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades);
+      EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+    } else {
+      EXPECT_EQ(testing::StateOf(cwd.path()), before);
+    }
+  }
+}
+
+// The one failure that cannot be undone, a rename failing after the first
+// one succeeded, says so.
+TEST(DdsTablesTest, SecondRenameFailureSaysTheFirstFileWasReplaced) {
+  ScratchDir cwd;
+  WriteFile(cwd / "decades.inc", "earlier\r\n");
+  const std::optional<Traced> traced = RunTraced("rename:error=EIO:when=2", cwd);
+  SKIP_WITHOUT_STRACE(traced);
+  EXPECT_EQ(traced->result.exit_code, 1);
+  EXPECT_EQ(traced->result.err,
+            "dds-tables: Cannot write decades.inc: Input/output error (system error 5); "
+            "iftable.inc was already replaced\n");
+  EXPECT_EQ(ReadFile(cwd / "iftable.inc"), Expected("50", "10.7").first);
+  EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
+  EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+}
+
+// Both temporaries are flushed before the first rename, and the folder after
+// the last, so that the new names survive a power cut.
+TEST(DdsTablesTest, FilesThenFolderAreFlushed) {
+  ScratchDir cwd;
+  const std::optional<Traced> traced = RunTraced("", cwd);
+  SKIP_WITHOUT_STRACE(traced);
+  ASSERT_EQ(traced->result.exit_code, 0) << traced->result.err;
+  std::vector<std::string> calls;  // the calls on our own files, in order, as "kind name-or-fd"
+  std::istringstream lines(traced->log);
+  std::string folder_fd;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("rename(", 0) == 0) calls.push_back("rename");
+    if (line.rfind("fsync(", 0) == 0) {
+      const std::string fd = line.substr(6, line.find(')') - 6);
+      calls.push_back(fd == folder_fd ? "fsync folder" : "fsync");
+    }
+    if (line.rfind("openat(AT_FDCWD, \".\", O_RDONLY", 0) == 0 &&
+        line.find("O_DIRECTORY") != std::string::npos) {
+      folder_fd = line.substr(line.rfind("= ") + 2);
+      calls.push_back("open folder");
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "fsync", "rename", "rename", "open folder",
+                                             "fsync folder"}))
+      << traced->log;
 }
 
 TEST(DdsTablesTest, ReportWritesNoFiles) {

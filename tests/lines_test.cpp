@@ -88,8 +88,9 @@ TEST(LinesTest, HundredMegabyteEntries) {
   text = "0." + std::string(kSize, '0') + "5";
   EXPECT_EQ(NumberFromText(text), 0);
   // Dropped digits still decide a tie: 2^53 + 1, then zeros and a final 1.
-  text = "9007199254740993" + std::string(kSize, '0') + "1";
-  text.insert(16, ".");
+  text = "9007199254740993.";
+  text.append(kSize, '0');
+  text += '1';
   EXPECT_EQ(NumberFromText(text), 9007199254740994.0);
   // And a whole number of a hundred million digits overflows.
   text.assign(kSize, '1');

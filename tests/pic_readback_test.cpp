@@ -19,22 +19,12 @@
 namespace dds {
 namespace {
 
+using testing::FindProgram;
 using testing::ProgramResult;
 using testing::RunProgram;
 using testing::ScratchDir;
 
 const std::filesystem::path kPicDir = PIC_SOURCE_DIR;
-
-// The full path of `name` on PATH, or "" when it is not there.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 class PicReadbackTest : public ::testing::Test {
  protected:

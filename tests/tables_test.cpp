@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "extended.h"
 #include "file_replace.h"
@@ -96,7 +103,7 @@ TEST(TablesTest, IfCommentIsRightAlignedWithThreeDecimals) {
       {1e15, "1000000000000000.000"},  // wider than 16: takes the room it needs
   };
   for (const Case& c : cases) {
-    const std::string text = IfTableText(4294967296.0, c.if_hz);
+    const std::string text = IfTableText(Tables{4294967296.0, c.if_hz, TableWord{}, {}});
     const std::string line = "            retlw    0";
     const std::size_t start = text.find(";", text.find(line)) + 1;
     EXPECT_EQ(text.substr(start, text.find("\r\n", start) - start), c.comment) << c.if_hz;
@@ -128,99 +135,191 @@ TEST(TablesTest, RunsReplaceRatherThanAppend) {
   EXPECT_EQ(Names(dir.path()).size(), 2u);
 }
 
-#ifndef _WIN32  // POSIX permission bits
-TEST(TablesTest, ReplacedFileKeepsItsPermissions) {
-  ScratchDir dir;
-  WriteFile(dir / "decades.inc", "old");
-  std::filesystem::permissions(dir / "decades.inc", std::filesystem::perms(0640));
-  GenerateTables("50", "0", dir.path());
-  EXPECT_EQ(std::filesystem::status(dir / "decades.inc").permissions(),
-            std::filesystem::perms(0640));
-}
-#endif
+TEST(TablesTest, ComputeTablesHoldsWhatTheFilesList) {
+  const Tables tables = ComputeTables("50", "10.7");
+  EXPECT_EQ(tables.clock_hz, 50e6);
+  EXPECT_EQ(tables.if_hz, 10.7e6);
+  ASSERT_TRUE(tables.if_word);
+  EXPECT_EQ(tables.if_word->word, 919123001u);
+  EXPECT_FALSE(tables.if_word->wrapped);
+  EXPECT_EQ(tables.decade_words[0].word, 0x35Bu);
+  EXPECT_EQ(tables.decade_words[6].word, 0x33333333u);
+  EXPECT_EQ(IfTableText(tables), kDefaultIfTable);
+  EXPECT_EQ(DecadesTableText(tables), kDefaultDecades);
 
-// A failed run leaves every earlier file byte for byte and no stray file.
-class FailedRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteFile(dir_ / "iftable.inc", "earlier iftable\r\n");
-    WriteFile(dir_ / "decades.inc", "earlier decades\r\n");
+  EXPECT_FALSE(ComputeTables("50", "abc").if_word);
+  // 75 MHz at 50: the word 1.5 × 2^32 wraps to 2^31.
+  const Tables wrapped = ComputeTables("50", "75");
+  EXPECT_EQ(wrapped.if_word->word, 0x80000000u);
+  EXPECT_TRUE(wrapped.if_word->wrapped);
+  // At 5 MHz the 10 MHz word is 2 × 2^32: it wraps to 0, the 1 MHz one does not.
+  const Tables slow = ComputeTables("5", "0");
+  EXPECT_EQ(slow.decade_words[6].word, 0u);
+  EXPECT_TRUE(slow.decade_words[6].wrapped);
+  EXPECT_FALSE(slow.decade_words[5].wrapped);
+}
+
+// A folder with both files of an earlier run, an hour old.
+class EarlierRun {
+ public:
+  EarlierRun() {
+    for (const char* name : {"iftable.inc", "decades.inc"}) {
+      WriteFile(dir_ / name, std::string("earlier ") + name + "\r\n");
+      std::filesystem::last_write_time(
+          dir_ / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
   }
-  void ExpectEarlierFiles(bool if_table_replaced = false) {
-    EXPECT_EQ(ReadFile(dir_ / "iftable.inc"),
-              if_table_replaced ? kDefaultIfTable : "earlier iftable\r\n");
-    EXPECT_EQ(ReadFile(dir_ / "decades.inc"), "earlier decades\r\n");
-    EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }
+  std::string MessageFor(std::string_view name, std::string_view reason) const {
+    return "Cannot write " + (dir_ / name).string() + ": " + std::string(reason);
   }
+
+ private:
   ScratchDir dir_;
 };
 
-TEST_F(FailedRunTest, EmptyClockIsDivisionByZero) {
-  try {
-    GenerateTables("", "10.7", dir_.path());
-    FAIL() << "no error";
-  } catch (const DivisionByZeroError& e) {
-    EXPECT_STREQ(e.what(), "Floating point division by zero");
-  }
-  ExpectEarlierFiles();
-}
-
-TEST_F(FailedRunTest, OversizedEntryIsOverflow) {
-  EXPECT_THROW(GenerateTables(std::string(400, '9'), "10.7", dir_.path()), OverflowError);
-  // Fits a double in MHz, but not once it is scaled to Hz.
-  EXPECT_THROW(GenerateTables("50", "1" + std::string(305, '0'), dir_.path()), OverflowError);
-  ExpectEarlierFiles();
-}
-
-TEST_F(FailedRunTest, ArithmeticFaultAfterTheIfTableKeepsItComplete) {
-  // Clock and IF of 1e-300 Hz: the IF word is 2^32 × 1e-300 / 1e-300, fine,
-  // but the decades' stored step 2^32 / 1e-300 is beyond the double range.
+// A failed run leaves every earlier file byte for byte, time stamps included,
+// and no stray file: never the IF word of one clock beside the decade words
+// of another.
+TEST(FailedRunTest, ArithmeticFaultsWriteNothing) {
   const std::string tiny = "0." + std::string(305, '0') + "1";
-  EXPECT_THROW(GenerateTables(tiny, tiny, dir_.path()), OverflowError);
-  EXPECT_NE(ReadFile(dir_ / "iftable.inc"), "earlier iftable\r\n");
-  EXPECT_EQ(ReadFile(dir_ / "decades.inc"), "earlier decades\r\n");
-  EXPECT_EQ(Names(dir_.path()).size(), 2u);
-}
-
-TEST_F(FailedRunTest, TargetHeldByADirectory) {
-  std::filesystem::remove(dir_ / "decades.inc");
-  std::filesystem::create_directory(dir_ / "decades.inc");
-  try {
-    GenerateTables("50", "10.7", dir_.path());
-    FAIL() << "no error";
-  } catch (const FileError& e) {
-    const std::string prefix = "Cannot write " + (dir_ / "decades.inc").string() + ": ";
-#ifdef _WIN32  // the system's own words, which differ between its versions
-    EXPECT_EQ(std::string(e.what()).rfind(prefix, 0), 0u) << e.what();
-#else
-    EXPECT_EQ(e.what(), prefix + "Is a directory (system error 21)");
-#endif
+  struct Case {
+    std::string clock, if_text, message;
+  };
+  const Case cases[] = {
+      {"", "10.7", "Floating point division by zero"},
+      {std::string(400, '9'), "10.7", "Floating point overflow"},
+      // Fits a double in MHz, but not once it is scaled to Hz.
+      {"50", "1" + std::string(305, '0'), "Floating point overflow"},
+      // The IF word is fine and comes first; the decades fail after it. A clock
+      // of 1e-300 Hz: the decades' stored step 2^32 / 1e-300 is beyond a double.
+      {tiny, tiny, "Floating point overflow"},
+      // 0.004 Hz: the IF word 1e6 × 2^32 / 0.004 fits 64 bits, but the word of
+      // 10 MHz, 10^7 × 2^32 / 0.004 ≈ 1.07e19, is beyond 2^63.
+      {"0.000000004", "1", "Invalid floating point operation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message + " for clock " + c.clock.substr(0, 20));
+    const EarlierRun earlier;
+    const auto before = testing::StateOf(earlier.path());
+    try {
+      GenerateTables(c.clock, c.if_text, earlier.path());
+      ADD_FAILURE() << "no error";
+    } catch (const ArithmeticError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_EQ(testing::StateOf(earlier.path()), before);
   }
-  // iftable.inc was completed before the fault and stays complete.
-  EXPECT_EQ(ReadFile(dir_ / "iftable.inc"), kDefaultIfTable);
-  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "decades.inc"));
-  EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
 }
 
-#ifndef _WIN32  // faults staged in a child process
-TEST_F(FailedRunTest, ReadOnlyDirectory) {
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms(0555));
-  const std::string said =
-      testing::InChild([&] { GenerateTables("50", "10.7", dir_.path()); }, testing::Unprivileged());
-  EXPECT_EQ(said, "Cannot write " + (dir_ / "iftable.inc").string() +
-                      ": Permission denied (system error 13)");
-  ExpectEarlierFiles();
-}
-
-TEST_F(FailedRunTest, FileSizeLimitCutsDecadesShort) {
-  // iftable.inc (under 700 bytes) fits below the limit, decades.inc does not.
+// Faults of the disk and the folder, each met before any file is replaced.
+TEST(FailedRunTest, FileFaultsWriteNothing) {
+  using Prepare = std::function<void(const EarlierRun&)>;
+  struct Case {
+    const char* name;
+    Prepare prepare;
+    testing::ChildSetup setup;  // its `reach`, if set, becomes the run's folder
+    const char* file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"decades.inc held by a directory",
+       [](const EarlierRun& run) {
+         std::filesystem::remove(run / "decades.inc");
+         std::filesystem::create_directory(run / "decades.inc");
+       },
+       {},
+       "decades.inc",
+       "Is a directory (system error 21)"},
+#ifndef _WIN32  // staged with POSIX permissions, limits and special files
+      {"read-only folder",
+       [](const EarlierRun& run) {
+         std::filesystem::permissions(run.path(), std::filesystem::perms(0555));
+       },
+       testing::Unprivileged("."), "iftable.inc", "Permission denied (system error 13)"},
+      // The owner made decades.inc read-only in a folder anyone may write:
+      // refused as an open for writing would refuse it, before iftable.inc.
+      {"read-only decades.inc",
+       [](const EarlierRun& run) {
+         std::filesystem::permissions(run.path(), std::filesystem::perms(0777));
+         std::filesystem::permissions(run / "decades.inc", std::filesystem::perms(0444));
+         if (geteuid() == 0) {  // both files the unprivileged user's own
+           const auto [uid, gid] = testing::NobodyIds();
+           for (const char* name : {"iftable.inc", "decades.inc"}) {
+             ASSERT_EQ(chown((run / name).c_str(), uid, gid), 0);
+           }
+         }
+       },
+       testing::Unprivileged("."), "decades.inc", "Permission denied (system error 13)"},
+      // iftable.inc (under 700 bytes) fits below the limit, decades.inc does
+      // not: the first temporary is complete when the second fails.
+      {"file size limit between the two", [](const EarlierRun&) {}, testing::FileSizeLimit(1000),
+       "decades.inc", "File too large (system error 27)"},
+      {"a FIFO at decades.inc",
+       [](const EarlierRun& run) {
+         std::filesystem::remove(run / "decades.inc");
+         ASSERT_EQ(mkfifo((run / "decades.inc").c_str(), 0644), 0);
+       },
+       {},
+       "decades.inc",
+       "not a regular file"},
+#endif
+  };
   ASSERT_LT(kDefaultIfTable.size(), 1000u);
   ASSERT_GT(kDefaultDecades.size(), 1000u);
-  const std::string said = testing::InChild([&] { GenerateTables("50", "10.7", dir_.path()); },
-                                            testing::FileSizeLimit(1000));
-  EXPECT_EQ(said, "Cannot write " + (dir_ / "decades.inc").string() +
-                      ": File too large (system error 27)");
-  ExpectEarlierFiles(/*if_table_replaced=*/true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EarlierRun earlier;
+    c.prepare(earlier);
+    const auto before = testing::StateOf(earlier.path());
+    std::string said;
+#ifdef _WIN32
+    try {
+      GenerateTables("50", "10.7", earlier.path());
+    } catch (const FileError& e) {
+      said = e.what();
+    }
+#else
+    testing::ChildSetup setup = c.setup;
+    if (setup.reach) setup.reach = earlier.path();
+    said = testing::InChild([&] { GenerateTables("50", "10.7", earlier.path()); }, setup);
+#endif
+    EXPECT_EQ(said, earlier.MessageFor(c.file, c.reason));
+    EXPECT_EQ(testing::StateOf(earlier.path()), before);
+  }
+}
+
+#ifndef _WIN32
+// A disk that has room for iftable.inc but not for decades.inc: a tmpfs of
+// three pages, two of them taken by the earlier files. Mounting one needs
+// root and a mount namespace of the test's own.
+TEST(FailedRunTest, FullDiskWritesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const ScratchDir dir;
+  const std::string said = testing::InChild(
+      [&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=12k") != 0) {
+          throw std::runtime_error("cannot mount a tmpfs here");
+        }
+        WriteFile(dir / "iftable.inc", "earlier iftable.inc\r\n");
+        WriteFile(dir / "decades.inc", "earlier decades.inc\r\n");
+        const auto before = testing::StateOf(dir.path());
+        std::string message;
+        try {
+          GenerateTables("50", "10.7", dir.path());
+        } catch (const FileError& e) {
+          message = e.what();
+        }
+        throw std::runtime_error(
+            message + (testing::StateOf(dir.path()) == before ? " / unchanged" : " / changed"));
+      },
+      {});
+  if (said == "cannot mount a tmpfs here" && !std::getenv("CI")) GTEST_SKIP() << said;
+  EXPECT_EQ(said, "Cannot write " + (dir / "decades.inc").string() +
+                      ": No space left on device (system error 28) / unchanged");
 }
 #endif
 
@@ -235,6 +334,19 @@ TEST(TablesFaultTest, MissingDirectory) {
     EXPECT_EQ(e.code().value(), ENOENT);
   }
   EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+TEST(TablesFaultTest, NamesInMessagesCannotForgeLines) {
+  ScratchDir dir;
+  const std::filesystem::path folder = dir / "a\nFloating point overflow\x1B[2K";
+  try {
+    GenerateTables("50", "10.7", folder);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.what(), "Cannot write " + dir.path().string() +
+                            "/a\\nFloating point overflow\\e[2K/iftable.inc"
+                            ": No such file or directory (system error 2)");
+  }
 }
 
 }  // namespace

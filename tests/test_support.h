@@ -2,11 +2,15 @@
 #ifndef DDS_TESTS_TEST_SUPPORT_H_
 #define DDS_TESTS_TEST_SUPPORT_H_
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -16,6 +20,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -77,6 +83,28 @@ inline std::set<std::string> Names(const std::filesystem::path& dir) {
   return names;
 }
 
+// What a folder holds, to show that a failed run changed nothing in it: each
+// name, and for a regular file its bytes and modification time.
+struct FileState {
+  std::string contents;
+  long long modified = 0;  // in the file clock's ticks
+  bool operator==(const FileState&) const = default;
+};
+inline std::map<std::string, FileState> StateOf(const std::filesystem::path& dir) {
+  std::map<std::string, FileState> state;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    FileState& file = state[entry.path().filename().string()];
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      file.contents = ReadFile(entry.path());
+      file.modified = static_cast<long long>(entry.last_write_time().time_since_epoch().count());
+    }
+  }
+  return state;
+}
+inline void PrintTo(const FileState& file, std::ostream* out) {
+  *out << '"' << file.contents.substr(0, 40) << "\" at " << file.modified;
+}
+
 // Lines joined with CR LF after each, the last one included.
 inline std::string CrLf(const std::vector<std::string>& lines) {
   std::string out;
@@ -86,19 +114,37 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
 
 #ifndef _WIN32  // child processes: POSIX only, as are the faults they stage
 
+// The full path of `name` on PATH, or "" when it is not there.
+inline std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
 // How a child process is set up before it runs its part of a test.
 struct ChildSetup {
   // Run as the user "nobody" when the tests run as root, where permission
   // bits bind nobody else (CI runs as root).
   bool unprivileged = false;
+  // A folder the child must be able to reach (search) once set up, so that a
+  // refusal it meets later is for the reason the test stages, not for this.
+  std::optional<std::filesystem::path> reach;
   // A limit on the size of any file the child writes (RLIMIT_FSIZE), with
   // SIGXFSZ ignored so that a write past it fails with EFBIG instead.
   std::optional<rlim_t> file_size_limit;
+  // Signals the child starts with ignored (as under nohup); all others start
+  // with their default action, whatever the test runner had.
+  std::vector<int> ignored_signals;
 };
 
-inline ChildSetup Unprivileged() {
+inline ChildSetup Unprivileged(const std::filesystem::path& reach) {
   ChildSetup setup;
   setup.unprivileged = true;
+  setup.reach = reach;
   return setup;
 }
 
@@ -108,15 +154,32 @@ inline ChildSetup FileSizeLimit(rlim_t bytes) {
   return setup;
 }
 
+// The ids of the user "nobody", looked up by name.
+inline std::pair<uid_t, gid_t> NobodyIds() {
+  const passwd* entry = getpwnam("nobody");
+  if (!entry) throw std::runtime_error("no user named nobody");
+  return {entry->pw_uid, entry->pw_gid};
+}
+
 // In the child: applies `setup`; false if that was not possible.
 inline bool ApplyChildSetup(const ChildSetup& setup) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    const bool ignore = std::find(setup.ignored_signals.begin(), setup.ignored_signals.end(),
+                                  signal_number) != setup.ignored_signals.end();
+    if (::signal(signal_number, ignore ? SIG_IGN : SIG_DFL) == SIG_ERR) return false;
+  }
   if (setup.file_size_limit) {
     const rlimit limit = {*setup.file_size_limit, *setup.file_size_limit};
     if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
   }
-  if (setup.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-    return false;
+  if (setup.unprivileged && geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+        setuid(nobody->pw_uid) != 0) {
+      return false;
+    }
   }
+  if (setup.reach && access(setup.reach->c_str(), X_OK) != 0) return false;
   return true;
 }
 
@@ -157,38 +220,77 @@ inline std::string InChild(const std::function<void()>& body, const ChildSetup& 
 }
 
 struct ProgramResult {
-  int exit_code = -1;
+  int exit_code = -1;  // 128 + the signal for a program that a signal ended
   std::string out;
   std::string err;
+};
+
+// Where a program's standard output goes: captured (the default), to a named
+// file such as /dev/full, or nowhere at all (descriptor 1 closed).
+struct StandardOutput {
+  enum Kind { kCaptured, kFile, kClosed } kind = kCaptured;
+  std::string file;
+};
+
+// A program started in a child process, until Wait() collects it.
+class RunningProgram {
+ public:
+  RunningProgram(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 const ChildSetup& setup, const StandardOutput& output)
+      : out_path_((capture_ / "out").string()), err_path_((capture_ / "err").string()) {
+    const std::string out_target = output.kind == StandardOutput::kFile ? output.file : out_path_;
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      // Standard error first, so that it cannot take a closed descriptor 1.
+      const bool err_ready = freopen(err_path_.c_str(), "w", stderr) != nullptr;
+      const bool out_ready = output.kind == StandardOutput::kClosed
+                                 ? close(STDOUT_FILENO) == 0
+                                 : freopen(out_target.c_str(), "w", stdout) != nullptr;
+      if (!err_ready || !out_ready || chdir(cwd.c_str()) != 0 || !ApplyChildSetup(setup)) {
+        _exit(126);
+      }
+      std::vector<char*> argv;
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+
+  ProgramResult Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    ProgramResult result;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = std::filesystem::exists(out_path_) ? ReadFile(out_path_) : "";
+    result.err = ReadFile(err_path_);
+    return result;
+  }
+
+ private:
+  ScratchDir capture_;
+  std::string out_path_, err_path_;
+  pid_t pid_ = -1;
 };
 
 // Runs a program with `args` (no shell) in `cwd`, set up as `setup` says, and
 // collects its exit code and output.
 inline ProgramResult RunProgram(const std::vector<std::string>& args,
-                                const std::filesystem::path& cwd, const ChildSetup& setup = {}) {
-  ScratchDir capture;
-  const std::string out_path = (capture / "out").string(), err_path = (capture / "err").string();
-  const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr) ||
-        chdir(cwd.c_str()) != 0) {
-      _exit(126);
-    }
-    if (!ApplyChildSetup(setup)) _exit(126);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ProgramResult result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
-  return result;
+                                const std::filesystem::path& cwd, const ChildSetup& setup = {},
+                                const StandardOutput& output = {}) {
+  return RunningProgram(args, cwd, setup, output).Wait();
 }
 
 #endif  // _WIN32

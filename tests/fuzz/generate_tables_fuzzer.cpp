@@ -1,8 +1,7 @@
 // A whole Calculate run in a scratch directory. The input is the clock text,
 // a newline, and the IF text. Afterwards either both files parse back, line by
 // line, to the words that the tuning functions compute for those texts, or the
-// run raised a named error and no file was changed (but for an iftable.inc
-// completed before the error, which must then parse back as well).
+// run raised a named error and neither file was changed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,16 +25,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& Directory() {
-  static const fs::path dir = [] {
+// The scratch folder of this process, removed when it exits.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
     // tmpfs where there is one: the run flushes each file to disk.
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path made = base / ("dds-fuzz-" + std::to_string(std::rand()) + "-" +
-                            std::to_string(reinterpret_cast<std::uintptr_t>(&made)));
-    fs::create_directories(made);
-    return made;
-  }();
-  return dir;
+    path_ = base / ("dds-fuzz-" + std::to_string(std::random_device()()) + "-" +
+                    std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& Directory() {
+  static const ScratchFolder folder;
+  return folder.path();
 }
 
 std::string Read(const fs::path& path) {
@@ -165,11 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string if_table = Read(dir / "iftable.inc");
   const std::string decades = Read(dir / "decades.inc");
   if (failed) {
-    FUZZ_CHECK(decades == earlier_decades);
-    if (if_table != earlier_if) {
-      FUZZ_CHECK(clock_hz && if_hz && *if_hz > 0);
-      CheckIfTable(if_table, *clock_hz, *if_hz);
-    }
+    FUZZ_CHECK(if_table == earlier_if && decades == earlier_decades);
     return 0;
   }
   FUZZ_CHECK(clock_hz && if_hz);

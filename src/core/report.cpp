@@ -5,7 +5,6 @@
 #include <iomanip>
 #include <sstream>
 
-#include "Lines.h"
 #include "tables.h"
 #include "tuning.h"
 
@@ -63,29 +62,27 @@ std::string Hz(double value) { return Hz(ExactBinary::FromDouble(value)); }
 }  // namespace
 
 Report MakeReport(std::string_view clock_text, std::string_view if_text) {
+  const Tables tables = ComputeTables(clock_text, if_text);
   Report report;
-  report.clock_hz = HzFromMegahertz(NumberFromText(clock_text));
-  const double if_hz = HzFromMegahertz(NumberFromText(if_text));
+  report.clock_hz = tables.clock_hz;
   report.resolution_hz = ExactBinary::FromDouble(report.clock_hz).TimesPowerOfTwo(-32);
 
-  if (if_hz > 0) {
-    // One computation for both the word (its low 32 bits) and the wrap.
-    const std::int64_t product = IfTuningProduct(report.clock_hz, if_hz);
-    report.rows.push_back(Row("IF", report.clock_hz, if_hz, static_cast<std::uint32_t>(product)));
-    if (product >= (std::int64_t{1} << 32)) {
+  if (tables.if_word) {
+    report.rows.push_back(Row("IF", report.clock_hz, tables.if_hz, tables.if_word->word));
+    if (tables.if_word->wrapped) {
       report.warnings.push_back(
           "The IF word wrapped: the IF is at or above the clock (to within half a tuning step), "
           "so only the low 32 bits of its word remain.");
     }
-    if (if_hz > report.clock_hz / 2) {
+    if (tables.if_hz > report.clock_hz / 2) {
       report.warnings.push_back(
           "The IF is above half the clock, so the synthesizer's output there is an alias.");
     }
   }
   std::vector<ReportRow> decades;
-  for (const int decade : kDecades) {
-    decades.push_back(Row(DecadeName(decade), report.clock_hz, decade,
-                          DecadeTuningWord(report.clock_hz, decade)));
+  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+    decades.push_back(
+        Row(DecadeName(kDecades[i]), report.clock_hz, kDecades[i], tables.decade_words[i].word));
   }
   if (report.clock_hz > kAd9851MaxClockHz) {
     report.warnings.push_back("The clock is above the AD9851's maximum of 180 MHz.");

@@ -1,7 +1,10 @@
 #include "tables.h"
 
+#include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "Lines.h"
 #include "file_replace.h"
@@ -72,27 +75,42 @@ std::filesystem::path InDirectory(const std::filesystem::path& directory, std::s
 
 }  // namespace
 
-std::string IfTableText(double clock_hz, double if_hz) {
-  const std::uint32_t word = IfTuningWord(clock_hz, if_hz);
+Tables ComputeTables(std::string_view clock_text, std::string_view if_text) {
+  Tables tables;
+  tables.clock_hz = HzFromMegahertz(NumberFromText(clock_text));
+  tables.if_hz = HzFromMegahertz(NumberFromText(if_text));
+  auto table_word = [](std::int64_t product) {
+    return TableWord{static_cast<std::uint32_t>(product), product >= (std::int64_t{1} << 32)};
+  };
+  if (tables.if_hz > 0) tables.if_word = table_word(IfTuningProduct(tables.clock_hz, tables.if_hz));
+  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+    tables.decade_words[i] = table_word(DecadeTuningProduct(tables.clock_hz, kDecades[i]));
+  }
+  return tables;
+}
+
+std::string IfTableText(const Tables& tables) {
+  assert(tables.if_word);
   std::string out = Header(kIfCaption);
-  AppendEntry(out, word, IfComment(if_hz));
+  AppendEntry(out, tables.if_word->word, IfComment(tables.if_hz));
   return out;
 }
 
-std::string DecadesTableText(double clock_hz) {
+std::string DecadesTableText(const Tables& tables) {
   std::string out = Header(kDecadesCaption);
-  for (const int decade : kDecades) {
-    AppendEntry(out, DecadeTuningWord(clock_hz, decade), std::to_string(decade));
+  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+    AppendEntry(out, tables.decade_words[i].word, std::to_string(kDecades[i]));
   }
   return out;
 }
 
 void GenerateTables(std::string_view clock_text, std::string_view if_text,
                     const std::filesystem::path& directory) {
-  const double clock_hz = HzFromMegahertz(NumberFromText(clock_text));
-  const double if_hz = HzFromMegahertz(NumberFromText(if_text));
-  if (if_hz > 0) WriteWholeFile(InDirectory(directory, kIfTableFile), IfTableText(clock_hz, if_hz));
-  WriteWholeFile(InDirectory(directory, kDecadesTableFile), DecadesTableText(clock_hz));
+  const Tables tables = ComputeTables(clock_text, if_text);
+  std::vector<FileContents> files;
+  if (tables.if_word) files.push_back({InDirectory(directory, kIfTableFile), IfTableText(tables)});
+  files.push_back({InDirectory(directory, kDecadesTableFile), DecadesTableText(tables)});
+  ReplaceFiles(files);
 }
 
 }  // namespace dds

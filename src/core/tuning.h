@@ -41,6 +41,11 @@ std::int64_t IfTuningProduct(double clock_hz, double if_hz);
 // is 2^63 or more.
 std::uint32_t DecadeTuningWord(double clock_hz, std::int32_t decade);
 
+// The rounded 64-bit result of DecadeTuningWord before only its low 32 bits
+// are kept: 2^32 or more where the word wraps (a clock at or below the decade).
+// Same preconditions and faults.
+std::int64_t DecadeTuningProduct(double clock_hz, std::int32_t decade);
+
 // Eight upper-case hex digits, most significant first, zero-padded.
 std::string HexWord(std::uint32_t word);
 

@@ -29,13 +29,17 @@ std::uint32_t IfTuningWord(double clock_hz, double if_hz) {
   return LowWord(IfTuningProduct(clock_hz, if_hz));
 }
 
-std::uint32_t DecadeTuningWord(double clock_hz, std::int32_t decade) {
+std::int64_t DecadeTuningProduct(double clock_hz, std::int32_t decade) {
   assert(decade >= 0);
   double step = (k65536 / Extended::FromDouble(clock_hz)).ToDouble();
   step = (k65536 * Extended::FromDouble(step)).ToDouble();
   const Extended product =
       Extended::FromInteger(static_cast<std::uint64_t>(decade)) * Extended::FromDouble(step);
-  return LowWord(product.ToInt64());
+  return product.ToInt64();
+}
+
+std::uint32_t DecadeTuningWord(double clock_hz, std::int32_t decade) {
+  return LowWord(DecadeTuningProduct(clock_hz, decade));
 }
 
 std::string HexWord(std::uint32_t word) {

@@ -4,9 +4,9 @@
 
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
+#include "console.h"
 #include "report.h"
 #include "tables.h"
 
@@ -15,9 +15,7 @@ namespace {
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{
       "Writes the AD9851 tuning-word tables iftable.inc and decades.inc for the PIC firmware.",
       "dds-tables"};
@@ -46,26 +44,35 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
+  } catch (const CLI::CallForHelp&) {
+    console::Out(app.help());
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    console::Out(std::string("dds-tables ") + DDS_VERSION + "\n");
+    return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "dds-tables: " << e.what() << "\n\n" << app.help();
+    console::Err(std::string("dds-tables: ") + e.what() + "\n\n" + app.help());
     return kUsageError;
   }
 
   try {
     if (report) {
       const dds::Report computed = dds::MakeReport(clock, intermediate);
-      std::cout << (format == "json" ? dds::ReportJson(computed) : dds::ReportText(computed));
+      console::Out(format == "json" ? dds::ReportJson(computed) : dds::ReportText(computed));
       return 0;
     }
     dds::GenerateTables(clock, intermediate, output_dir);
   } catch (const std::exception& e) {
-    std::cerr << "dds-tables: " << e.what() << '\n';
+    console::Err(std::string("dds-tables: ") + e.what() + "\n");
     return kFailure;
   }
-  if (!quiet) std::cout << dds::kCompletionMessage << '\n';
+  if (!quiet) console::Out(std::string(dds::kCompletionMessage) + "\n");
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console::OpenMissingStandardStreams();
+  return console::Finish("dds-tables", Run(argc, argv));
 }

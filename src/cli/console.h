@@ -1,0 +1,27 @@
+// Standard output and error for a command whose exit status must never lie:
+// every write is checked, and a failed one turns success into failure.
+#ifndef DDS_CLI_CONSOLE_H_
+#define DDS_CLI_CONSOLE_H_
+
+#include <string_view>
+
+namespace console {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file the program opens later can take their place. Standard output and
+// error are opened read-only, so that writing to them still fails. Call first.
+void OpenMissingStandardStreams();
+
+// Writes all of `text` to standard output or standard error, unbuffered.
+// A failure is remembered for Finish; it never throws.
+void Out(std::string_view text);
+void Err(std::string_view text);
+
+// The status to exit with: `status`, unless a write failed, in which case
+// "<program>: write error: <system text>" goes to standard error if it can,
+// and the status is 1.
+int Finish(std::string_view program, int status);
+
+}  // namespace console
+
+#endif  // DDS_CLI_CONSOLE_H_

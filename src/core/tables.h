@@ -1,0 +1,68 @@
+// The two assembler include files of the firmware and the run that writes them.
+//
+// Both files are ASCII with CR LF after every line, the last (empty) one too:
+// a comment header, then four `retlw` lines a word, least significant byte
+// first, and an empty line after each word.
+#ifndef DDS_TABLES_H_
+#define DDS_TABLES_H_
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dds {
+
+inline constexpr std::string_view kCompletionMessage =
+    "Now you can compile source code with MPASM.";
+inline constexpr std::string_view kIfTableFile = "iftable.inc";
+inline constexpr std::string_view kDecadesTableFile = "decades.inc";
+
+// The decades that decades.inc lists, in its order.
+inline constexpr int kDecades[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// A tuning word as the tables list it, and whether it wrapped: the rounded
+// result was 2^32 or more, and only its low 32 bits remain.
+struct TableWord {
+  std::uint32_t word = 0;
+  bool wrapped = false;
+};
+
+// Everything a run writes, computed before any file is touched.
+struct Tables {
+  double clock_hz = 0;
+  double if_hz = 0;
+  std::optional<TableWord> if_word;            // IfTuningWord, when if_hz > 0
+  std::array<TableWord, 7> decade_words = {};  // DecadeTuningWord of kDecades, in order
+};
+
+// Reads both entry texts (MHz, by NumberFromText), scales them to Hz with
+// HzFromMegahertz and computes every word. Pure: reads and writes nothing.
+// Throws ArithmeticError in the order a run meets it: the clock's conversion,
+// the IF's, the IF word, then the decade words (a clock of 0 is a division by
+// zero; an entry too large for a double an overflow).
+Tables ComputeTables(std::string_view clock_text, std::string_view if_text);
+
+// The 12 lines of iftable.inc. The first word line carries the IF in Hz with
+// three decimals (ties to even on the exact binary value), right-aligned in
+// 16 characters or wider if needed. Precondition: tables.if_word.
+std::string IfTableText(const Tables& tables);
+
+// The 42 lines of decades.inc.
+std::string DecadesTableText(const Tables& tables);
+
+// One Calculate run, all or nothing: ComputeTables, then iftable.inc (only if
+// the IF is above 0; otherwise an existing one is left alone, content and
+// time stamp) and decades.inc are replaced together in `directory` (empty:
+// the current directory) by ReplaceFiles. A failure leaves every earlier file
+// as it was, but for the one case ReplaceFiles spells out in its message.
+// Throws ArithmeticError or FileError; returns normally when done, and the
+// caller shows kCompletionMessage.
+void GenerateTables(std::string_view clock_text, std::string_view if_text,
+                    const std::filesystem::path& directory = {});
+
+}  // namespace dds
+
+#endif  // DDS_TABLES_H_
