@@ -201,8 +201,12 @@ void HandOn(const Destination& destination, int fd) {
   if (!destination.exists) return;
   // Owner first: a change of owner may clear mode bits. Both are best effort:
   // only root may give a file away, and a file of our own may always be chmod.
-  (void)::fchown(fd, destination.earlier.st_uid, destination.earlier.st_gid);
-  (void)::fchmod(fd, destination.earlier.st_mode & 0777);
+  if (::fchown(fd, destination.earlier.st_uid, destination.earlier.st_gid) != 0) {
+    // not root: the file stays ours, as it would be had we created it plainly
+  }
+  if (::fchmod(fd, destination.earlier.st_mode & 0777) != 0) {
+    // keeps 0666 less the umask
+  }
 }
 std::error_code MoveOver(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
