@@ -2,6 +2,7 @@
 // Build the `bench` target and run build/default/bench/bench.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "Lines.h"
+#include "summed_decades.h"
 #include "tables.h"
 
 namespace {
@@ -54,6 +56,26 @@ void BM_GenerateTables(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GenerateTables)->Unit(benchmark::kMicrosecond);
+
+// The summed-decade extremes over a whole band, found without trying its
+// steps one by one: the usable band of 50 and 180 MHz clocks, and the whole
+// firmware range at a 1.5 MHz clock, where the sum wraps past 2^32 again and
+// again.
+void BM_SummedExtremes(benchmark::State& state, const char* clock_text, bool whole_range) {
+  const dds::Tables tables = dds::ComputeTables(clock_text, "0");
+  std::array<std::uint32_t, 7> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
+  const dds::Band band = whole_range ? dds::Band{dds::kLowestSummedHz, dds::kHighestSummedHz}
+                                     : *dds::UsableBand(tables.clock_hz);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dds::FindSummedExtremes(tables.clock_hz, words, band));
+  }
+}
+BENCHMARK_CAPTURE(BM_SummedExtremes, usable_band_50MHz, "50", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SummedExtremes, usable_band_180MHz, "180", false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SummedExtremes, whole_range_1_5MHz, "1.5", true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config clang-format
-  libgtest-dev libgmock-dev googletest libcli11-dev nlohmann-json3-dev libgmp-dev libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libcli11-dev nlohmann-json3-dev libboost-dev libgmp-dev
+  libbenchmark-dev python3
   clang libclang-rt-14-dev
   g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2

@@ -50,9 +50,10 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
   };
   const Case cases[] = {
       {{}, "50", "10.7"},
-      {{"--clock", "50 MHz", "--if", "10,7"}, "50", "10.7"},
+      {{"--clock", "50", "--if", "10,7"}, "50", "10.7"},
       {{"--clock=180", "--if=.455"}, "180", "0.455"},
-      {{"--clock", "-3", "--if", "1e6"}, "3", "16"},  // read as the window reads them
+      {{"-c", "180", "-i", " .455 "}, "180", "0.455"},
+      {{"--clock", "180", "--clock", "50", "-i", "9", "--if", "10.7"}, "50", "10.7"},  // last wins
   };
   for (const Case& c : cases) {
     ScratchDir cwd;
@@ -63,6 +64,82 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
     const auto [if_table, decades] = Expected(c.clock, c.if_text);
     EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table) << c.clock;
     EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades) << c.clock;
+  }
+}
+
+// Each warning in the three modes: a writing run prints it and writes the
+// files, --strict makes it an error and writes nothing, and the report lists
+// it, in the same order.
+TEST(DdsTablesTest, WarningsInEveryMode) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+  };
+  const std::string if_wrapped =
+      "The IF word wrapped: the IF is at or above the clock (to within half a tuning step), so "
+      "only the low 32 bits of its word remain.";
+  const std::string if_alias =
+      "The IF is above half the clock, so the synthesizer's output there is an alias.";
+  const std::string ten_mhz_wrapped =
+      "The word of 10 MHz wrapped: the clock is at or below 10 MHz (to within half a tuning "
+      "step), so only the low 32 bits of its word remain.";
+  const Case cases[] = {
+      {{"-c", "50", "-i", "10.7"}, {}},
+      {{"-c", "5O"},  // a letter O
+       {"--clock \"5O\" was read as 5 MHz: \"O\" was ignored.", if_wrapped, if_alias,
+        ten_mhz_wrapped}},
+      {{"-c", "1e3", "-i", "0"}, {"--clock \"1e3\" was read as 13 MHz: \"e\" was ignored."}},
+      {{"-c", "1,234.5", "-i", "0"},
+       {"--clock \"1,234.5\" was read as 1.234 MHz: \".5\" was ignored.", ten_mhz_wrapped}},
+      {{"-i", "IF=10,7 MHz"},
+       {"--if \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF=MHz\" was ignored."}},
+      {{"-i", "10.7\n\x1B[1A"},
+       {"--if \"10.7\\n\\e[1A\" was read as 10.71 MHz: \"\\n\\e[A\" was ignored."}},
+      {{"-c", "50" + std::string(100, 'x')},
+       {"--clock \"50" + std::string(38, 'x') + "...\" was read as 50 MHz: \"" +
+        std::string(40, 'x') + "...\" was ignored."}},
+      {{"-c", "200"}, {"The clock is above the AD9851's maximum of 180 MHz."}},
+      {{"-c", "0.0001", "-i", "0"},
+       {"The words of 100 Hz, 1 kHz, 10 kHz, 100 kHz, 1 MHz and 10 MHz wrapped: the clock is at "
+        "or below those frequencies (to within half a tuning step), so only the low 32 bits of "
+        "their words remain."}},
+      {{"-c", "90000", "-i", "0"},
+       {"The clock is above the AD9851's maximum of 180 MHz.",
+        "The word of 10 Hz is 0: 10 Hz is below half a tuning step, so the firmware cannot tune "
+        "it."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "defaults");
+    std::string printed, as_errors;
+    for (const std::string& warning : c.warnings) {
+      printed += "dds-tables: warning: " + warning + "\n";
+      as_errors += "dds-tables: error: " + warning + "\n";
+    }
+    ScratchDir cwd;
+    const ProgramResult run = RunTool(c.args, cwd);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, printed);
+    EXPECT_EQ(Names(cwd.path()).count("decades.inc"), 1u);
+
+    ScratchDir strict_cwd;
+    std::vector<std::string> strict_args = c.args;
+    strict_args.push_back("--strict");
+    const ProgramResult strict = RunTool(strict_args, strict_cwd);
+    if (c.warnings.empty()) {
+      EXPECT_EQ(strict.exit_code, 0);
+      EXPECT_EQ(strict.err, "");
+    } else {
+      EXPECT_EQ(strict.exit_code, 1);
+      EXPECT_EQ(strict.err, as_errors + "dds-tables: --strict: no file was written\n");
+      EXPECT_EQ(strict.out, "");
+      EXPECT_TRUE(Names(strict_cwd.path()).empty());
+    }
+
+    std::vector<std::string> report_args = c.args;
+    report_args.insert(report_args.end(), {"--report", "--format", "json"});
+    const ProgramResult report = RunTool(report_args, cwd);
+    EXPECT_EQ(report.exit_code, 0) << report.err;
+    EXPECT_EQ(nlohmann::json::parse(report.out)["warnings"], nlohmann::json(c.warnings));
   }
 }
 
@@ -309,9 +386,9 @@ TEST(DdsTablesTest, FilesThenFolderAreFlushed) {
 
 TEST(DdsTablesTest, ReportWritesNoFiles) {
   ScratchDir cwd;
-  const ProgramResult text = RunTool({"--report", "--clock", "50 MHz"}, cwd);
+  const ProgramResult text = RunTool({"--report", "--clock", "50"}, cwd);
   EXPECT_EQ(text.exit_code, 0) << text.err;
-  EXPECT_EQ(text.out, ReportText(MakeReport("50", "10.7")));
+  EXPECT_EQ(text.out, ReportText(MakeReport(ComputeTables("50", "10.7"))));
   EXPECT_NE(text.out.find("36C8B439"), std::string::npos);
 
   const ProgramResult json = RunTool({"--report", "--format", "json", "--if", "0"}, cwd);
@@ -320,31 +397,135 @@ TEST(DdsTablesTest, ReportWritesNoFiles) {
   EXPECT_EQ(parsed["clock_hz"].get<double>(), 50e6);
   EXPECT_EQ(parsed["rows"].size(), 7u);  // no IF row for an IF of 0, as no iftable.inc
   EXPECT_EQ(parsed["rows"][6]["hex"], "33333333");
+  EXPECT_EQ(parsed["summed_decades"]["from_hz"], 10);
+  EXPECT_EQ(parsed["summed_decades"]["to_hz"], 24999990);
 
   // A failing report fails as the run would.
   const ProgramResult failed = RunTool({"--report", "--clock", "0"}, cwd);
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.err, "dds-tables: Floating point division by zero\n");
   EXPECT_EQ(failed.out, "");
-  EXPECT_EQ(RunTool({"--format", "json"}, cwd).exit_code, 2);  // --format needs --report
-  EXPECT_EQ(RunTool({"--report", "--format", "xml"}, cwd).exit_code, 2);
   EXPECT_TRUE(Names(cwd.path()).empty());
 }
 
-TEST(DdsTablesTest, UsageHelpAndVersion) {
-  ScratchDir cwd;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"stray"}, {"--clock"}}) {
-    const ProgramResult result = RunTool(args, cwd);
-    EXPECT_EQ(result.exit_code, 2) << args[0];
-    EXPECT_NE(result.err.find("Usage: dds-tables"), std::string::npos) << args[0];
+// Reports computed independently (tests/golden/make_golden.py: Python's
+// fractions, and every step of the band tried), text byte for byte.
+TEST(DdsTablesTest, ReportsMatchTheGoldenOnes) {
+  const std::filesystem::path golden = GOLDEN_DIR;
+  std::set<std::filesystem::path> cases;
+  for (const auto& entry : std::filesystem::directory_iterator(golden)) {
+    if (entry.path().extension() == ".args") cases.insert(entry.path());
   }
-  const ProgramResult help = RunTool({"--help"}, cwd);
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("--output-dir"), std::string::npos);
-  const ProgramResult version = RunTool({"--version"}, cwd);
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "dds-tables " DDS_VERSION "\n");
+  ASSERT_GE(cases.size(), 4u);
+  for (const std::filesystem::path& args_file : cases) {
+    SCOPED_TRACE(args_file.stem().string());
+    std::vector<std::string> args = {"--report"};
+    std::istringstream lines(ReadFile(args_file));
+    for (std::string line; std::getline(lines, line);) args.push_back(line);
+    ScratchDir cwd;
+    const ProgramResult text = RunTool(args, cwd);
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_EQ(text.out, ReadFile(std::filesystem::path(args_file).replace_extension(".txt")));
+    args.insert(args.end(), {"--format", "json"});
+    const ProgramResult json = RunTool(args, cwd);
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out),
+              nlohmann::json::parse(
+                  ReadFile(std::filesystem::path(args_file).replace_extension(".json"))));
+  }
+}
+
+TEST(DdsTablesTest, ReportBands) {
+  struct Case {
+    std::vector<std::string> args;
+    nlohmann::json from_hz, to_hz;
+    bool alias_warning;
+  };
+  const Case cases[] = {
+      {{"-c", "180"}, 10, 89999990, false},
+      {{"-c", "250"}, 10, 99999990, false},  // capped at the firmware's highest
+      {{"--from", "1", "--to", "2"}, 1000000, 2000000, false},
+      {{"--from", "0.000015", "--to", "0.0000349"}, 20, 30, false},  // rounded inward
+      {{"--to", "0.001"}, 10, 1000, false},
+      {{"--from", "24"}, 24000000, 24999990, false},
+      {{"--from", "20", "--to", "30"}, 20000000, 30000000, true},  // reaches past 25 MHz
+      {{"-c", "0.000020"}, nullptr, nullptr, false},               // a 20 Hz clock: no band
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ScratchDir cwd;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--report", "--format", "json", "-i", "0"});
+    const ProgramResult result = RunTool(args, cwd);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    if (c.from_hz.is_null()) {
+      EXPECT_TRUE(report["summed_decades"].is_null());
+      EXPECT_NE(result.out.find("no summed-decade figures"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(report["summed_decades"]["from_hz"], c.from_hz);
+    EXPECT_EQ(report["summed_decades"]["to_hz"], c.to_hz);
+    EXPECT_EQ(result.out.find("at or above half the clock") != std::string::npos, c.alias_warning);
+  }
+}
+
+// A mistake in the arguments: one line naming it, a pointer to --help, exit
+// 2, and nothing written.
+TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mistake;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "The following argument was not expected: --bogus"},
+      {{"stray"}, "The following argument was not expected: stray"},
+      {{"--clock"}, "--clock: 1 required TEXT missing"},
+      {{"--report", "--output-dir", "x"}, "--report writes no files: it takes no --output-dir"},
+      {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
+      {{"--report", "--strict"}, "--report writes no files: it takes no --strict"},
+      {{"--format", "json"}, "--format needs --report"},
+      {{"--to", "1"}, "--to needs --report"},
+      {{"--report", "--format", "xml"}, "--format: xml not in {text,json}"},
+      {{"--report", "--from", "0"},
+       "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
+       "0.000 to 24999990.000 Hz)"},
+      {{"--report", "--from", "2", "--to", "1"},
+       "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
+       "2000000.000 to 1000000.000 Hz)"},
+      {{"--report", "--to", "100"},
+       "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
+       "10.000 to 100000000.000 Hz)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir cwd;
+    const ProgramResult result = RunTool(c.args, cwd);
+    EXPECT_EQ(result.exit_code, 2) << c.args[0];
+    EXPECT_EQ(result.err,
+              "dds-tables: " + c.mistake + "\nRun 'dds-tables --help' for more information.\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(Names(cwd.path()).empty());
+  }
+}
+
+TEST(DdsTablesTest, HelpFitsEightyColumnsAndShowsTheDefaults) {
+  ScratchDir cwd;
+  for (const char* flag : {"--help", "-h"}) {
+    const ProgramResult help = RunTool({flag}, cwd);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.err, "");
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* shown : {"-c,--clock TEXT=50", "-i,--if TEXT=10.7", "-o,--output-dir DIR",
+                              "-q,--quiet", "--format text|json=text", "-V,--version"}) {
+      EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
+    }
+  }
+  for (const char* flag : {"--version", "-V"}) {
+    const ProgramResult version = RunTool({flag}, cwd);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "dds-tables " DDS_VERSION "\n");
+  }
   EXPECT_TRUE(Names(cwd.path()).empty());
 }
 

@@ -23,11 +23,6 @@ using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
 
-void Replace(const fs::path& target, std::string contents) {
-  const FileContents files[] = {{target, std::move(contents)}};
-  ReplaceFiles(files);
-}
-
 TEST(ReplaceFilesTest, ReplacesEveryFileTogether) {
   ScratchDir dir;
   WriteFile(dir / "a", "old a");
@@ -39,6 +34,11 @@ TEST(ReplaceFilesTest, ReplacesEveryFileTogether) {
 }
 
 #ifndef _WIN32  // symbolic links, permission bits and owners
+
+void Replace(const fs::path& target, std::string contents) {
+  const FileContents files[] = {{target, std::move(contents)}};
+  ReplaceFiles(files);
+}
 
 // A link is written through: the file at the end of its chain gets the new
 // contents, the link stays a link, and no temporary is left on either side.

@@ -1,30 +1,41 @@
-// The report against exact rational arithmetic (GMP), and the summed-decades
-// extremes against brute force over sampled digit vectors.
+// The exact arithmetic and the report against an independent exact oracle
+// (GMP's rationals), and the summed-decade extremes against brute force over
+// every 10 Hz step of a band.
 #include "report.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 
-#include "Lines.h"
-#include "exact_binary.h"
+#include "exact.h"
 #include "extended.h"
+#include "summed_decades.h"
 #include "tables.h"
 #include "tuning.h"
 
 namespace dds {
 namespace {
 
-// Doubles and words as exact rationals.
+// Doubles and integers as exact rationals.
 mpq_class Q(double value) {
   mpq_class q(value);  // GMP converts a double exactly
   return q;
 }
 mpq_class Q(std::uint64_t value) { return mpq_class(mpz_class(std::to_string(value))); }
+mpq_class Q(const Rational& value) {
+  mpq_class q(numerator(value).str() + "/" + denominator(value).str());
+  q.canonicalize();
+  return q;
+}
+Rational R(const mpq_class& q) {
+  return Rational(Integer(q.get_num().get_str())) / Rational(Integer(q.get_den().get_str()));
+}
+const mpq_class kTwo32 = Q(std::uint64_t{1} << 32);
 
 // `value` in fixed point with `decimals` digits, rounded half to even.
 std::string Fixed(const mpq_class& value, int decimals) {
@@ -42,25 +53,34 @@ std::string Fixed(const mpq_class& value, int decimals) {
   return (value < 0 && whole != 0 ? "-" : "") + digits;
 }
 
-// Whether `d` is the double nearest to `q` (within half a unit of its last place).
+// Whether `d` is the double nearest to `q`, a tie going to the even one.
 bool IsNearestDouble(double d, const mpq_class& q) {
-  const double ulp = std::nextafter(std::fabs(d), INFINITY) - std::fabs(d);
-  return abs(Q(d) - q) <= Q(ulp) / 2;
+  const double up = std::nextafter(d, INFINITY), down = std::nextafter(d, -INFINITY);
+  const mpq_class distance = abs(Q(d) - q);
+  if (std::isfinite(up) && abs(Q(up) - q) < distance) return false;
+  if (std::isfinite(down) && abs(Q(down) - q) < distance) return false;
+  const bool tie = (std::isfinite(up) && abs(Q(up) - q) == distance) ||
+                   (std::isfinite(down) && abs(Q(down) - q) == distance);
+  if (!tie) return true;
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return (bits & 1) == 0;
 }
 
-TEST(ExactBinaryTest, ToFixedRoundsTiesToEven) {
+TEST(ExactTest, FixedTextRoundsTiesToEven) {
   struct Case {
     double value;
     int decimals;
     const char* text;
   };
   const Case cases[] = {
-      {0.0625, 3, "0.062"},
-      {0.1875, 3, "0.188"},
+      {0.0625, 3, "0.062"},  // 0.0625 is 62.5 thousandths: a tie, to even
+      {0.1875, 3, "0.188"},  // 187.5: to even upwards
       {-0.0625, 3, "-0.062"},
       {2.5, 0, "2"},
       {3.5, 0, "4"},
-      {-1e-12, 9, "0.000000000"},
+      {-1e-12, 9, "0.000000000"},  // no "-" before zeros
+      {0, 2, "0.00"},
       {1e300, 0,
        "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375"
        "0804478640437044438328838781769425232353604305756447921847867069828483872009265758037378302"
@@ -68,52 +88,75 @@ TEST(ExactBinaryTest, ToFixedRoundsTiesToEven) {
        "5669472196386865459400540160"},
       {0x1p-20, 20, "0.00000095367431640625"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ExactBinary::FromDouble(c.value).ToFixed(c.decimals), c.text);
+  for (const Case& c : cases) EXPECT_EQ(FixedText(ExactValue(c.value), c.decimals), c.text);
+  EXPECT_THROW(ExactValue(INFINITY), InvalidOperationError);
 }
 
-TEST(ExactBinaryTest, ArithmeticAndToDoubleAgreeWithRationals) {
+TEST(ExactTest, NearestDoubleAgreesWithGmp) {
   std::mt19937_64 engine(11);
-  std::uniform_real_distribution<double> mantissa(-1, 1);
-  std::uniform_int_distribution<int> exponent(-1100, 1000);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  std::uniform_int_distribution<int> shift(-1200, 1100);
+  auto random_integer = [&](int words) {
+    mpz_class z = 0;
+    for (int i = 0; i < words; ++i)
+      z = z * mpz_class("18446744073709551616") + Q(bits(engine)).get_num();
+    return z;
+  };
   for (int i = 0; i < 20000; ++i) {
-    const double a = std::ldexp(mantissa(engine), exponent(engine) / 4);
-    const double b = std::ldexp(mantissa(engine), exponent(engine) / 4);
-    const ExactBinary x = ExactBinary::FromDouble(a), y = ExactBinary::FromDouble(b);
-    const mpq_class qa = Q(a), qb = Q(b);
-    ASSERT_TRUE(IsNearestDouble((x + y).ToDouble(), qa + qb)) << a << " + " << b;
-    ASSERT_TRUE(IsNearestDouble((x - y).ToDouble(), qa - qb)) << a << " - " << b;
-    ASSERT_TRUE(IsNearestDouble((x * y).ToDouble(), qa * qb)) << a << " * " << b;
-    ASSERT_EQ(x < y, qa < qb);
-    ASSERT_EQ((x * y).ToFixed(30), Fixed(qa * qb, 30));
+    mpq_class q(random_integer(1 + i % 3), random_integer(1 + i % 2) + 1);
+    const int s = shift(engine);
+    if (s > 0) q *= mpq_class(mpz_class(1) << static_cast<unsigned>(s));
+    if (s < 0) q /= mpq_class(mpz_class(1) << static_cast<unsigned>(-s));
+    q.canonicalize();
+    if (i % 2) q = -q;
+    double d;
+    try {
+      d = NearestDouble(R(q));
+    } catch (const OverflowError&) {
+      ASSERT_GE(abs(q), Q(std::numeric_limits<double>::max())) << q.get_str();
+      continue;
+    }
+    ASSERT_TRUE(IsNearestDouble(d, q)) << q.get_str() << " gave " << d;
   }
+  // Exact ties between two doubles, normal and subnormal: to the even one.
+  // 1 + 2^-53 lies halfway between 1 and 1 + 2^-52: to 1.
+  EXPECT_EQ(NearestDouble(R(1 + Q(0x1p-53))), 1.0);
+  // 1 + 3 × 2^-53 between 1 + 2^-52 (odd) and 1 + 2^-51 (even): up.
+  EXPECT_EQ(NearestDouble(R(1 + 3 * Q(0x1p-53))), 1 + 0x1p-51);
+  // Half the smallest subnormal is a tie with 0; three halves go up to 2^-1073.
+  EXPECT_EQ(NearestDouble(R(Q(0x1p-1074) / 2)), 0.0);
+  EXPECT_EQ(NearestDouble(R(3 * Q(0x1p-1074) / 2)), 0x1p-1073);
+  // The largest double plus half its last unit ties with 2^1024: overflow.
+  const mpq_class max = Q(std::numeric_limits<double>::max());
+  // (Its last unit is 2^971, so half of it is 2^970.)
+  EXPECT_EQ(NearestDouble(R(max + Q(0x1p970) - Q(0x1p900))), std::numeric_limits<double>::max());
+  EXPECT_THROW(NearestDouble(R(max + Q(0x1p970))), OverflowError);
 }
 
 class ReportTest : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 TEST_P(ReportTest, RowsAreExact) {
   const auto [clock_text, if_text] = GetParam();
-  const Report report = MakeReport(clock_text, if_text);
-  const double clock = HzFromMegahertz(NumberFromText(clock_text));
-  const double if_hz = HzFromMegahertz(NumberFromText(if_text));
-  const mpq_class two32 = Q(std::uint64_t{1} << 32);
+  const Tables tables = ComputeTables(clock_text, if_text);
+  const Report report = MakeReport(tables);
+  const double clock = tables.clock_hz;
   EXPECT_EQ(report.clock_hz, clock);
-  EXPECT_EQ(report.resolution_hz.ToFixed(40), Fixed(Q(clock) / two32, 40));
+  EXPECT_EQ(FixedText(report.resolution_hz, 40), Fixed(Q(clock) / kTwo32, 40));
 
   std::vector<std::pair<double, std::uint32_t>> expected;  // requested, word
-  if (if_hz > 0) expected.emplace_back(if_hz, IfTuningWord(clock, if_hz));
+  if (tables.if_hz > 0) expected.emplace_back(tables.if_hz, IfTuningWord(clock, tables.if_hz));
   for (const int decade : kDecades) expected.emplace_back(decade, DecadeTuningWord(clock, decade));
   ASSERT_EQ(report.rows.size(), expected.size());
   const nlohmann::json json = nlohmann::json::parse(ReportJson(report));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const ReportRow& row = report.rows[i];
     SCOPED_TRACE(row.name);
-    const mpq_class actual = Q(std::uint64_t{expected[i].second}) * Q(clock) / two32;
+    const mpq_class actual = Q(std::uint64_t{expected[i].second}) * Q(clock) / kTwo32;
     const mpq_class error = actual - Q(expected[i].first);
     EXPECT_EQ(row.requested_hz, expected[i].first);
     EXPECT_EQ(row.word, expected[i].second);
-    EXPECT_EQ(row.actual_hz.ToFixed(60), Fixed(actual, 60));
-    EXPECT_EQ(row.error_hz.ToFixed(60), Fixed(error, 60));
+    EXPECT_EQ(FixedText(row.actual_hz, 60), Fixed(actual, 60));
+    EXPECT_EQ(FixedText(row.error_hz, 60), Fixed(error, 60));
 
     const nlohmann::json& j = json["rows"][i];
     EXPECT_EQ(j["name"], row.name);
@@ -124,51 +167,7 @@ TEST_P(ReportTest, RowsAreExact) {
     EXPECT_TRUE(IsNearestDouble(j["error_hz"].get<double>(), error));
   }
   EXPECT_EQ(json["clock_hz"].get<double>(), clock);
-  EXPECT_TRUE(IsNearestDouble(json["resolution_hz"].get<double>(), Q(clock) / two32));
-  EXPECT_TRUE(json["warnings"].is_array());
-  EXPECT_TRUE(json["summed_decades"]["max_error_at_hz"].is_number_unsigned());
-}
-
-TEST_P(ReportTest, SummedDecadesBoundEverySampledFrequency) {
-  const auto [clock_text, if_text] = GetParam();
-  const Report report = MakeReport(clock_text, if_text);
-  const double clock = report.clock_hz;
-  std::vector<mpq_class> word_hz;  // what one unit of each decade's word produces
-  for (const int decade : kDecades) {
-    word_hz.push_back(Q(std::uint64_t{DecadeTuningWord(clock, decade)}) * Q(clock) /
-                      Q(std::uint64_t{1} << 32));
-  }
-  // The error of f from its summed word, computed from the words themselves.
-  auto error_of = [&](std::uint64_t f) -> mpq_class {
-    mpq_class actual = 0;
-    std::uint64_t rest = f / 10;
-    for (std::size_t k = 0; k < word_hz.size(); ++k, rest /= 10) {
-      actual += mpq_class(static_cast<long>(rest % 10)) * word_hz[k];
-    }
-    return actual - Q(f);
-  };
-  const SummedDecades& s = report.summed_decades;
-  const mpq_class max = error_of(s.max_error_at_hz), min = error_of(s.min_error_at_hz);
-  EXPECT_EQ(s.max_error_hz.ToFixed(60), Fixed(max, 60));
-  EXPECT_EQ(s.min_error_hz.ToFixed(60), Fixed(min, 60));
-  EXPECT_EQ(s.max_error_at_hz % 10, 0u);
-  EXPECT_LT(s.max_error_at_hz, 100000000u);
-
-  std::mt19937_64 engine(12);
-  std::uniform_int_distribution<std::uint64_t> digits(1, 9999999);
-  for (int i = 0; i < 20000; ++i) {
-    const std::uint64_t f = digits(engine) * 10;
-    const mpq_class e = error_of(f);
-    ASSERT_LE(e, max) << f;
-    ASSERT_GE(e, min) << f;
-  }
-  // And every frequency with only digits 0 and 9, which holds both extremes.
-  for (unsigned mask = 1; mask < 128; ++mask) {
-    std::uint64_t f = 0;
-    for (unsigned k = 0, decade = 10; k < 7; ++k, decade *= 10) f += (mask >> k & 1) * 9 * decade;
-    ASSERT_LE(error_of(f), max) << f;
-    ASSERT_GE(error_of(f), min) << f;
-  }
+  EXPECT_TRUE(IsNearestDouble(json["resolution_hz"].get<double>(), Q(clock) / kTwo32));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,6 +177,115 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"0.0001", "0"},  // a 100 Hz clock: decades wrap
                       std::pair{"3.14159", "2"}));
 
+// The extremes over a band, tried one frequency after another with GMP: the
+// largest and smallest error and the lowest frequency of each.
+struct BruteForce {
+  mpq_class max, min;
+  std::uint64_t max_at = 0, min_at = 0;
+};
+BruteForce TryEveryStep(double clock, const std::array<std::uint32_t, 7>& words, const Band& band) {
+  BruteForce result;
+  bool first = true;
+  for (std::uint64_t f = band.from_hz; f <= band.to_hz; f += 10) {
+    // The firmware's sum: digit × word for each decade, in 32 bits.
+    std::uint32_t sum = 0;
+    std::uint64_t digits = f / 10;
+    for (const std::uint32_t word : words) {
+      sum += static_cast<std::uint32_t>(digits % 10) * word;
+      digits /= 10;
+    }
+    const mpq_class error = Q(std::uint64_t{sum}) * Q(clock) / kTwo32 - Q(f);
+    if (first || error > result.max) result.max = error, result.max_at = f;
+    if (first || error < result.min) result.min = error, result.min_at = f;
+    first = false;
+  }
+  return result;
+}
+
+std::array<std::uint32_t, 7> DecadeWords(const Tables& tables) {
+  std::array<std::uint32_t, 7> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
+  return words;
+}
+
+void ExpectSameExtremes(const char* clock_text, const Band& band) {
+  SCOPED_TRACE(std::string(clock_text) + " MHz, " + std::to_string(band.from_hz) + " to " +
+               std::to_string(band.to_hz) + " Hz");
+  const Tables tables = ComputeTables(clock_text, "0");
+  const auto words = DecadeWords(tables);
+  const SummedExtremes found = FindSummedExtremes(tables.clock_hz, words, band);
+  const BruteForce tried = TryEveryStep(tables.clock_hz, words, band);
+  EXPECT_EQ(Q(found.max_error_hz), tried.max);
+  EXPECT_EQ(found.max_error_at_hz, tried.max_at);
+  EXPECT_EQ(Q(found.min_error_hz), tried.min);
+  EXPECT_EQ(found.min_error_at_hz, tried.min_at);
+  EXPECT_EQ(Q(SummedError(tables.clock_hz, words, found.max_error_at_hz)), tried.max);
+}
+
+TEST(SummedDecadesTest, ExtremesMatchBruteForceOverEveryStep) {
+  struct Case {
+    const char* clock;
+    Band band;
+  };
+  const Case cases[] = {
+      {"50", {10, 100000}},
+      {"180", {9999000, 10010000}},     // edges inside a decade, across a carry
+      {"180", {99990000, 99999990}},    // the top of the range
+      {"0.01", {10, 200000}},           // a 10 kHz clock: the words of 10 kHz and up wrap to 0
+      {"1.5", {1400000, 1600000}},      // the firmware's sum wraps past 2^32 from 1.5 MHz up
+      {"1.5", {2990000, 3000000}},      // and again, nearly, at twice the clock
+      {"0.0001", {10, 99990}},          // 100 Hz: the decade words wrap themselves
+      {"4294.967296", {10, 50000}},     // 1 Hz steps: every error 0, all ties
+      {"3.14159", {1550000, 1580000}},  // across half the clock
+      {"0.00003", {10, 100}},           // a 30 Hz clock: one step below half of it
+  };
+  for (const Case& c : cases) ExpectSameExtremes(c.clock, c.band);
+}
+
+TEST(SummedDecadesTest, ExtremesMatchBruteForceOnRandomBands) {
+  std::mt19937_64 engine(21);
+  std::uniform_real_distribution<double> log_clock(std::log(1e-3), std::log(500.0));  // MHz
+  std::uniform_int_distribution<std::uint64_t> start(1, 9998000), width(0, 2000);
+  for (int i = 0; i < 30; ++i) {
+    const std::string clock = std::to_string(std::exp(log_clock(engine)));
+    const std::uint64_t from = start(engine) * 10;
+    ExpectSameExtremes(clock.c_str(), {from, std::min<std::uint64_t>(from + 10 * width(engine),
+                                                                     kHighestSummedHz)});
+  }
+}
+
+TEST(SummedDecadesTest, UsableBandStopsBelowHalfTheClock) {
+  struct Case {
+    double clock_hz;
+    std::optional<Band> band;
+  };
+  const Case cases[] = {
+      {50e6, Band{10, 24999990}},  // half is 25 MHz exactly: strictly below it
+      {50.00001e6, Band{10, 25000000}},
+      {20, std::nullopt},  // half is 10 Hz: nothing strictly below it
+      {20.5, Band{10, 10}},
+      {40, Band{10, 10}},
+      {4294967296, Band{10, 99999990}},  // capped at the firmware's highest
+      {0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UsableBand(c.clock_hz), c.band) << c.clock_hz;
+}
+
+TEST(SummedDecadesTest, BandWithinRoundsInward) {
+  struct Case {
+    double from_hz, to_hz;
+    std::optional<Band> band;
+  };
+  const Case cases[] = {
+      {10, 99999990, Band{10, 99999990}}, {15, 1004.9, Band{20, 1000}},
+      {9.9999, 20, Band{10, 20}},         {0, 100, std::nullopt},  // rounds up to 0, below 10 Hz
+      {10, 100000000, std::nullopt},      {21, 29, std::nullopt},  // no multiple of 10 between
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BandWithin(ExactValue(c.from_hz), ExactValue(c.to_hz)), c.band) << c.from_hz;
+  }
+}
+
 TEST(ReportWarningsTest, SayWhy) {
   struct Case {
     const char* clock;
@@ -185,7 +293,9 @@ TEST(ReportWarningsTest, SayWhy) {
     std::set<std::string> starts;  // the first words of each warning
   };
   const std::string wrap = "The IF word wrapped", alias = "The IF is above half",
-                    clock = "The clock is above";
+                    clock = "The clock is above", decade_wrap = "The word of 10 MHz wrapped",
+                    decades_wrap = "The words of 100 Hz, 1 kHz", zero = "The word of 10 Hz is 0",
+                    no_band = "The clock is 20 Hz or less";
   const Case cases[] = {
       {"50", "10.7", {}},
       {"50", "25", {}},  // exactly half: not above
@@ -196,21 +306,22 @@ TEST(ReportWarningsTest, SayWhy) {
       {"4294.967296", "4294.9672953", {alias, clock}},
       {"180", "10.7", {}},
       {"180.000001", "10.7", {clock}},
+      {"5", "0", {decade_wrap}},
+      {"10.000001", "0", {}},
+      {"0.0001", "0", {decades_wrap}},
+      {"90000", "0", {clock, zero}},
+      {"0.00002", "0", {decades_wrap, no_band}},
   };
   for (const Case& c : cases) {
     std::set<std::string> starts;
-    for (const std::string& warning : MakeReport(c.clock, c.if_text).warnings) {
-      for (const std::string& start : {wrap, alias, clock}) {
+    for (const std::string& warning : MakeReport(ComputeTables(c.clock, c.if_text)).warnings) {
+      for (const std::string& start :
+           {wrap, alias, clock, decade_wrap, decades_wrap, zero, no_band}) {
         if (warning.rfind(start, 0) == 0) starts.insert(start);
       }
     }
     EXPECT_EQ(starts, c.starts) << c.clock << " / " << c.if_text;
   }
-}
-
-TEST(ReportTest, FailsAsARunFails) {
-  EXPECT_THROW(MakeReport("", "10.7"), DivisionByZeroError);
-  EXPECT_THROW(MakeReport(std::string(400, '9'), "10.7"), OverflowError);
 }
 
 }  // namespace

@@ -112,7 +112,11 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
-#ifndef _WIN32  // child processes: POSIX only, as are the faults they stage
+#ifdef _WIN32
+// Child processes, and the faults they stage, are POSIX only: a test case's
+// set-up is empty here.
+struct ChildSetup {};
+#else
 
 // The full path of `name` on PATH, or "" when it is not there.
 inline std::string FindProgram(const std::string& name) {

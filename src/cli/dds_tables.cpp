@@ -3,76 +3,206 @@
 #include <CLI/CLI.hpp>
 
 #include <exception>
-#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "Lines.h"
 #include "console.h"
+#include "exact.h"
 #include "report.h"
 #include "tables.h"
+#include "tuning.h"
+#include "warnings.h"
 
 namespace {
 
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
+constexpr std::string_view kProgram = "dds-tables";
 
-int Run(int argc, char** argv) {
-  CLI::App app{
-      "Writes the AD9851 tuning-word tables iftable.inc and decades.inc for the PIC firmware.",
-      "dds-tables"};
+// A mistake in the arguments, found after parsing.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// CLI11's layout without its "Needs:" and "Excludes:" notes, which would
+// run past 80 columns; the descriptions say it in words.
+class Formatter : public CLI::Formatter {
+ public:
+  Formatter() { column_width(26); }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    std::string opts;
+    if (!option->get_type_name().empty()) opts += " " + get_label(option->get_type_name());
+    if (!option->get_default_str().empty()) opts += "=" + option->get_default_str();
+    return opts;
+  }
+};
+
+struct Options {
   std::string clock = "50";
   std::string intermediate = "10.7";
   std::string output_dir;
   bool quiet = false;
+  bool strict = false;
   bool report = false;
   std::string format = "text";
-  app.add_option("--clock", clock, "reference clock in MHz, read as the window reads it")
+  std::optional<std::string> from, to;
+};
+
+// Both entries' warnings, as the options that gave them.
+std::vector<std::string> EntryWarnings(const Options& options) {
+  std::vector<std::string> warnings;
+  for (const auto& [label, text] :
+       {std::pair{"--clock", &options.clock}, std::pair{"--if", &options.intermediate}}) {
+    if (auto warning = dds::EntryWarning(label, *text)) warnings.push_back(std::move(*warning));
+  }
+  return warnings;
+}
+
+// Hz of a MHz text, read as the entries are.
+dds::Rational HzOf(const std::string& text) {
+  return dds::ExactValue(dds::HzFromMegahertz(dds::NumberFromText(text)));
+}
+
+// The band of --from and --to, each edge defaulting to the usable band's.
+std::optional<dds::Band> ChosenBand(const Options& options, double clock_hz) {
+  if (!options.from && !options.to) return std::nullopt;
+  const std::optional<dds::Band> usable = dds::UsableBand(clock_hz);
+  const dds::Rational from = options.from
+                                 ? HzOf(*options.from)
+                                 : dds::Rational(usable ? usable->from_hz : dds::kLowestSummedHz);
+  const dds::Rational to = options.to
+                               ? HzOf(*options.to)
+                               : dds::Rational(usable ? usable->to_hz : dds::kHighestSummedHz);
+  std::optional<dds::Band> band = dds::BandWithin(from, to);
+  if (!band) {
+    throw UsageError("--from and --to must leave at least one 10 Hz step within 10 Hz to " +
+                     std::to_string(dds::kHighestSummedHz) + " Hz (they give " +
+                     dds::FixedText(from, 3) + " to " + dds::FixedText(to, 3) + " Hz)");
+  }
+  return band;
+}
+
+// Options that make no sense together, and options for a mode not chosen.
+void CheckCombinations(const CLI::App& app, const Options& options) {
+  auto given = [&](const char* name) { return app.count(name) > 0; };
+  if (options.report) {
+    for (const char* writing_only : {"--output-dir", "--quiet", "--strict"}) {
+      if (given(writing_only)) {
+        throw UsageError(std::string("--report writes no files: it takes no ") + writing_only);
+      }
+    }
+  } else {
+    for (const char* report_only : {"--format", "--from", "--to"}) {
+      if (given(report_only)) throw UsageError(std::string(report_only) + " needs --report");
+    }
+  }
+}
+
+int WriteRun(const Options& options, const dds::Tables& tables) {
+  std::vector<std::string> warnings = EntryWarnings(options);
+  for (std::string& warning : dds::TableWarnings(tables)) warnings.push_back(std::move(warning));
+  if (options.strict && !warnings.empty()) {
+    for (const std::string& warning : warnings) {
+      console::Err(std::string(kProgram) + ": error: " + warning + "\n");
+    }
+    console::Err(std::string(kProgram) + ": --strict: no file was written\n");
+    return kFailure;
+  }
+  for (const std::string& warning : warnings) {
+    console::Err(std::string(kProgram) + ": warning: " + warning + "\n");
+  }
+  dds::WriteTables(tables, options.output_dir);
+  if (!options.quiet) console::Out(std::string(dds::kCompletionMessage) + "\n");
+  return 0;
+}
+
+int ReportRun(const Options& options, const dds::Tables& tables) {
+  dds::Report report = dds::MakeReport(tables, ChosenBand(options, tables.clock_hz));
+  const std::vector<std::string> entry_warnings = EntryWarnings(options);
+  report.warnings.insert(report.warnings.begin(), entry_warnings.begin(), entry_warnings.end());
+  console::Out(options.format == "json" ? dds::ReportJson(report) : dds::ReportText(report));
+  return 0;
+}
+
+int UsageFailure(const std::string& mistake) {
+  console::Err(std::string(kProgram) + ": " + mistake +
+               "\nRun 'dds-tables --help' for more information.\n");
+  return kUsageError;
+}
+
+int Run(int argc, char** argv) {
+  CLI::App app{
+      "Writes the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
+      "into the current directory, as the calculator window's Calculate does.",
+      std::string(kProgram)};
+  app.formatter(std::make_shared<Formatter>());
+  app.get_formatter()->label("OPTIONS", "OPTION");
+  Options options;
+  auto last_wins = [](CLI::Option* option) {
+    return option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  };
+  last_wins(app.add_option("-c,--clock", options.clock,
+                           "reference clock in MHz, read as the "
+                           "window reads it"))
       ->capture_default_str()
       ->type_name("TEXT");
-  app.add_option("--if", intermediate, "intermediate frequency in MHz (0: iftable.inc untouched)")
+  last_wins(app.add_option("-i,--if", options.intermediate,
+                           "intermediate frequency in MHz (0: no iftable.inc)"))
       ->capture_default_str()
       ->type_name("TEXT");
-  app.add_option("--output-dir", output_dir, "directory for the files (default: the current one)")
+  last_wins(app.add_option("-o,--output-dir", options.output_dir,
+                           "write the files there, not into the current one"))
       ->type_name("DIR");
-  app.add_flag("--quiet", quiet, "print nothing on success");
-  CLI::Option* report_flag = app.add_flag(
-      "--report", report, "write no files; show what each word really produces and its error");
-  app.add_option("--format", format, "report format")
-      ->check(CLI::IsMember({"text", "json"}))
-      ->needs(report_flag)
-      ->capture_default_str();
-  app.set_version_flag("--version", std::string("dds-tables ") + DDS_VERSION);
+  app.add_flag("-q,--quiet", options.quiet, "print nothing on success");
+  app.add_flag("--strict", options.strict, "treat every warning as an error");
+  app.add_flag("--report", options.report, "write no files: show what each word produces");
+  last_wins(app.add_option("--format", options.format, "report format: text or json"))
+      ->check(CLI::IsMember({"text", "json"}).description(""))  // the type name says it
+      ->capture_default_str()
+      ->type_name("text|json");
+  last_wins(app.add_option("--from", options.from, "report: lowest summed frequency, in MHz"))
+      ->type_name("MHZ");
+  last_wins(app.add_option("--to", options.to, "report: highest summed frequency, in MHz"))
+      ->type_name("MHZ");
+  app.set_version_flag("-V,--version", std::string(kProgram) + " " + DDS_VERSION,
+                       "show the version and exit");
+  app.set_help_flag("-h,--help", "show this help and exit");
+  app.footer(
+      "With --report, the summed decades range by default from 10 Hz to just below\n"
+      "half the clock. Exit status: 0 done, 1 failed, 2 a mistake in the arguments.");
 
   try {
     app.parse(argc, argv);
+    CheckCombinations(app, options);
   } catch (const CLI::CallForHelp&) {
     console::Out(app.help());
     return 0;
   } catch (const CLI::CallForVersion&) {
-    console::Out(std::string("dds-tables ") + DDS_VERSION + "\n");
+    console::Out(std::string(kProgram) + " " + DDS_VERSION + "\n");
     return 0;
   } catch (const CLI::ParseError& e) {
-    console::Err(std::string("dds-tables: ") + e.what() + "\n\n" + app.help());
-    return kUsageError;
+    return UsageFailure(e.what());
+  } catch (const UsageError& e) {
+    return UsageFailure(e.what());
   }
 
   try {
-    if (report) {
-      const dds::Report computed = dds::MakeReport(clock, intermediate);
-      console::Out(format == "json" ? dds::ReportJson(computed) : dds::ReportText(computed));
-      return 0;
-    }
-    dds::GenerateTables(clock, intermediate, output_dir);
+    const dds::Tables tables = dds::ComputeTables(options.clock, options.intermediate);
+    return options.report ? ReportRun(options, tables) : WriteRun(options, tables);
+  } catch (const UsageError& e) {
+    return UsageFailure(e.what());
   } catch (const std::exception& e) {
-    console::Err(std::string("dds-tables: ") + e.what() + "\n");
+    console::Err(std::string(kProgram) + ": " + e.what() + "\n");
     return kFailure;
   }
-  if (!quiet) console::Out(std::string(dds::kCompletionMessage) + "\n");
-  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   console::OpenMissingStandardStreams();
-  return console::Finish("dds-tables", Run(argc, argv));
+  return console::Finish(kProgram, Run(argc, argv));
 }

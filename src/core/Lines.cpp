@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "exact.h"
 #include "extended.h"
 
 namespace dds {
@@ -77,6 +78,32 @@ double NumberFromText(std::string_view text) {
     return 0.0;
   }
   return value;
+}
+
+std::string IgnoredText(std::string_view text) {
+  std::string ignored;
+  bool after_point = false, stopped = false;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || (!stopped && IsDigit(c))) continue;
+    if (!stopped && IsPoint(c)) {
+      if (!after_point) {
+        after_point = true;
+        continue;
+      }
+      stopped = true;  // a second point ends the number, and is itself ignored
+    }
+    ignored += c;
+  }
+  return ignored;
+}
+
+std::string ShortestText(double value) {
+  const Rational exact = ExactValue(value);
+  // A double's exact value has at most 1074 decimals, and reads back.
+  for (int decimals = 0;; ++decimals) {
+    std::string text = FixedText(exact, decimals);
+    if (decimals == 1074 || NumberFromText(text) == value) return text;
+  }
 }
 
 }  // namespace dds

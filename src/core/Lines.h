@@ -22,6 +22,17 @@ std::string CleanNumber(std::string_view text);
 // One pass over the text with a fixed amount of extra memory, however long.
 double NumberFromText(std::string_view text);
 
+// What of `text` NumberFromText does not read, blanks (spaces and tabs) left
+// out: the characters CleanNumber drops, and every one from a second point
+// on. "5O" gives "O", "1,234.5" gives ".5", " 10,7 " gives "". Cannot fail.
+std::string IgnoredText(std::string_view text);
+
+// The plain decimal text (digits and at most one point, no exponent) with the
+// fewest decimals that NumberFromText reads back as `value`: "50", "10.7",
+// "0.455"; exact where nothing shorter reads back.
+// Precondition: value is finite and not negative.
+std::string ShortestText(double value);
+
 }  // namespace dds
 
 #endif  // DDS_LINES_H_

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <iomanip>
-#include <sstream>
+#include <algorithm>
+#include <array>
 
-#include "tables.h"
 #include "tuning.h"
+#include "warnings.h"
 
 namespace dds {
 
@@ -14,107 +14,113 @@ namespace {
 
 constexpr int kDecimals = 9;
 
-std::string DecadeName(int decade) {
-  if (decade >= 1000000) return std::to_string(decade / 1000000) + " MHz";
-  if (decade >= 1000) return std::to_string(decade / 1000) + " kHz";
-  return std::to_string(decade) + " Hz";
-}
-
 ReportRow Row(std::string name, double clock_hz, double requested_hz, std::uint32_t word) {
-  const ExactBinary actual =
-      (ExactBinary::FromInteger(word) * ExactBinary::FromDouble(clock_hz)).TimesPowerOfTwo(-32);
-  return {std::move(name), requested_hz, word, actual,
-          actual - ExactBinary::FromDouble(requested_hz)};
+  const Rational actual = Rational(word) * ExactValue(clock_hz) * PowerOfTwo(-32);
+  return {std::move(name), requested_hz, word, actual, actual - ExactValue(requested_hz)};
 }
 
-// The error is linear in the digits, so each extreme takes digit 9 where the
-// decade's error has the wanted sign and 0 elsewhere; when no decade's error
-// has that sign, the nearest to it is a single digit 1 on the best decade.
-// `sign` is +1 for the largest error, -1 for the smallest.
-void Extreme(const std::vector<ReportRow>& decades, int sign, ExactBinary& error,
-             std::uint64_t& at_hz) {
-  const ExactBinary nine = ExactBinary::FromInteger(9);
-  error = ExactBinary();
-  at_hz = 0;
-  std::uint64_t decade = 10;
-  for (const ReportRow& row : decades) {
-    if ((sign > 0 && row.error_hz > ExactBinary()) || (sign < 0 && row.error_hz < ExactBinary())) {
-      error = error + nine * row.error_hz;
-      at_hz += 9 * decade;
-    }
-    decade *= 10;
+std::string Hz(const Rational& value) { return FixedText(value, kDecimals); }
+std::string Hz(double value) { return Hz(ExactValue(value)); }
+
+// Rows of cells, each column as wide as its widest cell, two blanks apart;
+// the first column to the left, the others to the right.
+std::string Columns(const std::vector<std::array<std::string, 6>>& rows) {
+  std::array<std::size_t, 6> width{};
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
   }
-  if (at_hz != 0) return;
-  decade = 10;
-  for (const ReportRow& row : decades) {
-    const bool better = sign > 0 ? row.error_hz > error : row.error_hz < error;
-    if (at_hz == 0 || better) {
-      error = row.error_hz;
-      at_hz = decade;
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line = row[0] + std::string(width[0] - row[0].size(), ' ');
+    for (std::size_t i = 1; i < row.size(); ++i) {
+      line += std::string(2 + width[i] - row[i].size(), ' ') + row[i];
     }
-    decade *= 10;
+    out += line + '\n';
   }
+  return out;
 }
 
-std::string Hz(const ExactBinary& value) { return value.ToFixed(kDecimals); }
-std::string Hz(double value) { return Hz(ExactBinary::FromDouble(value)); }
+// `text` broken at blanks into lines of at most 78 characters (a longer word
+// stands alone), the lines after the first indented by 9.
+std::string Wrapped(const std::string& text) {
+  constexpr std::size_t kWidth = 78;
+  const std::string indent(9, ' ');
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out += line + '\n';
+      line = indent;
+    } else if (!line.empty()) {
+      line += ' ';
+    }
+    line += word;
+    start = end + 1;
+  }
+  return out + line + '\n';
+}
 
 }  // namespace
 
-Report MakeReport(std::string_view clock_text, std::string_view if_text) {
-  const Tables tables = ComputeTables(clock_text, if_text);
+Report MakeReport(const Tables& tables, std::optional<Band> band) {
   Report report;
   report.clock_hz = tables.clock_hz;
-  report.resolution_hz = ExactBinary::FromDouble(report.clock_hz).TimesPowerOfTwo(-32);
-
+  report.resolution_hz = ExactValue(tables.clock_hz) * PowerOfTwo(-32);
+  report.warnings = TableWarnings(tables);
   if (tables.if_word) {
-    report.rows.push_back(Row("IF", report.clock_hz, tables.if_hz, tables.if_word->word));
-    if (tables.if_word->wrapped) {
-      report.warnings.push_back(
-          "The IF word wrapped: the IF is at or above the clock (to within half a tuning step), "
-          "so only the low 32 bits of its word remain.");
-    }
-    if (tables.if_hz > report.clock_hz / 2) {
-      report.warnings.push_back(
-          "The IF is above half the clock, so the synthesizer's output there is an alias.");
-    }
+    report.rows.push_back(Row("IF", tables.clock_hz, tables.if_hz, tables.if_word->word));
   }
-  std::vector<ReportRow> decades;
+  std::array<std::uint32_t, 7> words{};
   for (std::size_t i = 0; i < std::size(kDecades); ++i) {
-    decades.push_back(
-        Row(DecadeName(kDecades[i]), report.clock_hz, kDecades[i], tables.decade_words[i].word));
+    words[i] = tables.decade_words[i].word;
+    report.rows.push_back(
+        Row(DecadeName(kDecades[i]), tables.clock_hz, kDecades[i], tables.decade_words[i].word));
   }
-  if (report.clock_hz > kAd9851MaxClockHz) {
-    report.warnings.push_back("The clock is above the AD9851's maximum of 180 MHz.");
+
+  report.band = band ? band : UsableBand(tables.clock_hz);
+  if (!report.band) {
+    report.warnings.push_back(
+        "The clock is 20 Hz or less, so no frequency from 10 Hz up is below half of it: the "
+        "report has no summed-decade figures.");
+    return report;
   }
-  SummedDecades& summed = report.summed_decades;
-  Extreme(decades, +1, summed.max_error_hz, summed.max_error_at_hz);
-  Extreme(decades, -1, summed.min_error_hz, summed.min_error_at_hz);
-  report.rows.insert(report.rows.end(), decades.begin(), decades.end());
+  if (Rational(report.band->to_hz) * 2 >= ExactValue(tables.clock_hz)) {
+    report.warnings.push_back("The band reaches " + std::to_string(report.band->to_hz) +
+                              " Hz, at or above half the clock, where the synthesizer's output "
+                              "is an alias.");
+  }
+  report.summed_decades = FindSummedExtremes(tables.clock_hz, words, *report.band);
   return report;
 }
 
 std::string ReportText(const Report& report) {
-  std::ostringstream out;
-  out << "Clock:        " << Hz(report.clock_hz) << " Hz\n";
-  out << "Tuning step:  " << report.resolution_hz.ToFixed(15) << " Hz (clock / 2^32)\n\n";
-  out << std::left << std::setw(8) << "Word" << std::right << std::setw(22) << "Requested Hz"
-      << std::setw(10) << "Hex" << std::setw(12) << "Decimal" << std::setw(24) << "Actual Hz"
-      << std::setw(16) << "Error Hz" << '\n';
+  std::string out = "Clock:        " + Hz(report.clock_hz) + " Hz\n";
+  out += "Tuning step:  " + FixedText(report.resolution_hz, 15) + " Hz (clock / 2^32)\n\n";
+  std::vector<std::array<std::string, 6>> cells = {
+      {"Word", "Requested Hz", "Hex", "Decimal", "Actual Hz", "Error Hz"}};
   for (const ReportRow& row : report.rows) {
-    out << std::left << std::setw(8) << row.name << std::right << std::setw(22)
-        << Hz(row.requested_hz) << std::setw(10) << HexWord(row.word) << std::setw(12) << row.word
-        << std::setw(24) << Hz(row.actual_hz) << std::setw(16) << Hz(row.error_hz) << '\n';
+    cells.push_back({row.name, Hz(row.requested_hz), HexWord(row.word), std::to_string(row.word),
+                     Hz(row.actual_hz), Hz(row.error_hz)});
   }
-  const SummedDecades& summed = report.summed_decades;
-  out << "\nSummed decades, 10 Hz to 99999990 Hz:\n";
-  out << "  largest error:  " << Hz(summed.max_error_hz) << " Hz at " << summed.max_error_at_hz
-      << " Hz\n";
-  out << "  smallest error: " << Hz(summed.min_error_hz) << " Hz at " << summed.min_error_at_hz
-      << " Hz\n";
-  for (const std::string& warning : report.warnings) out << "\nWarning: " << warning;
-  if (!report.warnings.empty()) out << '\n';
-  return out.str();
+  out += Columns(cells);
+  if (report.band && report.summed_decades) {
+    const SummedExtremes& summed = *report.summed_decades;
+    const std::string max = Hz(summed.max_error_hz), min = Hz(summed.min_error_hz);
+    const std::size_t width = std::max(max.size(), min.size());
+    out += "\nSummed decades: every 10 Hz from " + std::to_string(report.band->from_hz) +
+           " Hz to " + std::to_string(report.band->to_hz) +
+           " Hz, each word summed\nfrom the decade words as the firmware sums them (modulo "
+           "2^32):\n";
+    out += "  maximum error:  " + std::string(width - max.size(), ' ') + max + " Hz, first at " +
+           std::to_string(summed.max_error_at_hz) + " Hz\n";
+    out += "  minimum error:  " + std::string(width - min.size(), ' ') + min + " Hz, first at " +
+           std::to_string(summed.min_error_at_hz) + " Hz\n";
+  }
+  for (const std::string& warning : report.warnings) out += "\n" + Wrapped("Warning: " + warning);
+  return out;
 }
 
 std::string ReportJson(const Report& report) {
@@ -124,19 +130,24 @@ std::string ReportJson(const Report& report) {
                     {"requested_hz", row.requested_hz},
                     {"word", row.word},
                     {"hex", HexWord(row.word)},
-                    {"actual_hz", row.actual_hz.ToDouble()},
-                    {"error_hz", row.error_hz.ToDouble()}});
+                    {"actual_hz", NearestDouble(row.actual_hz)},
+                    {"error_hz", NearestDouble(row.error_hz)}});
   }
-  const SummedDecades& summed = report.summed_decades;
+  nlohmann::ordered_json summed = nullptr;
+  if (report.band && report.summed_decades) {
+    const SummedExtremes& s = *report.summed_decades;
+    summed = {{"from_hz", report.band->from_hz},
+              {"to_hz", report.band->to_hz},
+              {"max_error_hz", NearestDouble(s.max_error_hz)},
+              {"max_error_at_hz", s.max_error_at_hz},
+              {"min_error_hz", NearestDouble(s.min_error_hz)},
+              {"min_error_at_hz", s.min_error_at_hz}};
+  }
   const nlohmann::ordered_json json = {
       {"clock_hz", report.clock_hz},
-      {"resolution_hz", report.resolution_hz.ToDouble()},
+      {"resolution_hz", NearestDouble(report.resolution_hz)},
       {"rows", rows},
-      {"summed_decades",
-       {{"max_error_hz", summed.max_error_hz.ToDouble()},
-        {"max_error_at_hz", summed.max_error_at_hz},
-        {"min_error_hz", summed.min_error_hz.ToDouble()},
-        {"min_error_at_hz", summed.min_error_at_hz}}},
+      {"summed_decades", summed},
       {"warnings", report.warnings},
   };
   return json.dump(2) + "\n";

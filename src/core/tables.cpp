@@ -1,12 +1,12 @@
 #include "tables.h"
 
 #include <cassert>
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <vector>
 
 #include "Lines.h"
+#include "exact.h"
 #include "file_replace.h"
 #include "tuning.h"
 
@@ -58,13 +58,10 @@ void AppendEntry(std::string& out, std::uint32_t word, std::string_view comment)
   AppendLine(out, "");
 }
 
-// Hz with exactly three decimals, right-aligned in 16 characters. to_chars is
-// exact on the binary value, so every platform writes the same digits.
+// Hz with exactly three decimals of its exact binary value, right-aligned in
+// 16 characters: every platform writes the same digits.
 std::string IfComment(double if_hz) {
-  char digits[400];  // the largest double has 309 digits before the point
-  const auto end =
-      std::to_chars(digits, digits + sizeof digits, if_hz, std::chars_format::fixed, 3).ptr;
-  std::string text(digits, end);
+  std::string text = FixedText(ExactValue(if_hz), 3);
   if (text.size() < 16) text.insert(0, 16 - text.size(), ' ');
   return text;
 }
@@ -74,6 +71,12 @@ std::filesystem::path InDirectory(const std::filesystem::path& directory, std::s
 }
 
 }  // namespace
+
+std::string DecadeName(int decade) {
+  if (decade >= 1000000) return std::to_string(decade / 1000000) + " MHz";
+  if (decade >= 1000) return std::to_string(decade / 1000) + " kHz";
+  return std::to_string(decade) + " Hz";
+}
 
 Tables ComputeTables(std::string_view clock_text, std::string_view if_text) {
   Tables tables;
@@ -106,7 +109,10 @@ std::string DecadesTableText(const Tables& tables) {
 
 void GenerateTables(std::string_view clock_text, std::string_view if_text,
                     const std::filesystem::path& directory) {
-  const Tables tables = ComputeTables(clock_text, if_text);
+  WriteTables(ComputeTables(clock_text, if_text), directory);
+}
+
+void WriteTables(const Tables& tables, const std::filesystem::path& directory) {
   std::vector<FileContents> files;
   if (tables.if_word) files.push_back({InDirectory(directory, kIfTableFile), IfTableText(tables)});
   files.push_back({InDirectory(directory, kDecadesTableFile), DecadesTableText(tables)});

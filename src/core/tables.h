@@ -23,6 +23,9 @@ inline constexpr std::string_view kDecadesTableFile = "decades.inc";
 // The decades that decades.inc lists, in its order.
 inline constexpr int kDecades[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
+// A decade as people write it: "10 Hz", "100 kHz", "10 MHz".
+std::string DecadeName(int decade);
+
 // A tuning word as the tables list it, and whether it wrapped: the rounded
 // result was 2^32 or more, and only its low 32 bits remain.
 struct TableWord {
@@ -53,13 +56,17 @@ std::string IfTableText(const Tables& tables);
 // The 42 lines of decades.inc.
 std::string DecadesTableText(const Tables& tables);
 
-// One Calculate run, all or nothing: ComputeTables, then iftable.inc (only if
-// the IF is above 0; otherwise an existing one is left alone, content and
-// time stamp) and decades.inc are replaced together in `directory` (empty:
-// the current directory) by ReplaceFiles. A failure leaves every earlier file
-// as it was, but for the one case ReplaceFiles spells out in its message.
-// Throws ArithmeticError or FileError; returns normally when done, and the
-// caller shows kCompletionMessage.
+// Replaces iftable.inc (only if the IF is above 0; otherwise an existing one
+// is left alone, content and time stamp) and decades.inc together, all or
+// nothing, in `directory` (empty: the current directory) by ReplaceFiles. A
+// failure leaves every earlier file as it was, but for the one case
+// ReplaceFiles spells out in its message. Throws FileError.
+void WriteTables(const Tables& tables, const std::filesystem::path& directory = {});
+
+// One Calculate run: WriteTables(ComputeTables(clock_text, if_text)), so a
+// text that cannot be read touches no file. Throws ArithmeticError or
+// FileError; returns normally when done, and the caller shows
+// kCompletionMessage.
 void GenerateTables(std::string_view clock_text, std::string_view if_text,
                     const std::filesystem::path& directory = {});
 

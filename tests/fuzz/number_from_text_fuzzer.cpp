@@ -1,6 +1,8 @@
 // NumberFromText against an independent conversion: the C library's strtod of
 // the kept characters (digits, points and commas as points, up to a second
-// point). Both must agree to the bit, or both see an overflow.
+// point). Both must agree to the bit, or both see an overflow. Besides:
+// IgnoredText is empty just for texts of blanks, digits and one point at
+// most, and ShortestText reads back as the value.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -47,6 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(clean == " " || clean.find_first_not_of("0123456789.") == std::string::npos);
   FUZZ_CHECK(clean == " " || clean.front() != '.');
 
+  std::size_t points = 0;
+  bool only_number = true;
+  for (const char c : text) {
+    if (c == '.' || c == ',') ++points;
+    only_number =
+        only_number && ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == ' ' || c == '\t');
+  }
+  FUZZ_CHECK(dds::IgnoredText(text).empty() == (only_number && points <= 1));
+
   bool overflow = false;
   const double expected = Oracle(text, overflow);
   try {
@@ -54,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!overflow);
     FUZZ_CHECK(std::memcmp(&value, &expected, sizeof value) == 0);
     FUZZ_CHECK(!std::signbit(value));
+    if (value == 0 || value >= 1e-20) {  // smaller ones take long to print, not to check
+      FUZZ_CHECK(dds::NumberFromText(dds::ShortestText(value)) == value);
+    }
   } catch (const dds::OverflowError&) {
     FUZZ_CHECK(overflow);
   }

@@ -1,0 +1,97 @@
+#include "exact.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "extended.h"
+
+namespace dds {
+
+namespace {
+
+// The bit length of a positive integer.
+std::int64_t BitLength(const Integer& value) {
+  return static_cast<std::int64_t>(boost::multiprecision::msb(value)) + 1;
+}
+
+}  // namespace
+
+Rational PowerOfTwo(int power) {
+  const Integer one = 1;
+  return power >= 0 ? Rational(one << power) : Rational(one, one << -power);
+}
+
+Rational ExactValue(double value) {
+  if (!std::isfinite(value)) throw InvalidOperationError();
+  if (value == 0) return 0;
+  int exponent = 0;
+  // |value| = fraction × 2^exponent, fraction in [0.5, 1): 53 bits an integer.
+  const double fraction = std::frexp(std::fabs(value), &exponent);
+  const auto significand = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+  const Rational magnitude = Rational(significand) * PowerOfTwo(exponent - 53);
+  return value < 0 ? Rational(-magnitude) : magnitude;
+}
+
+std::string FixedText(const Rational& value, int decimals) {
+  const Integer scale = boost::multiprecision::pow(Integer(10), static_cast<unsigned>(decimals));
+  const Integer numerator = abs(boost::multiprecision::numerator(value)) * scale;
+  const Integer& denominator = boost::multiprecision::denominator(value);
+  Integer whole = numerator / denominator;
+  const Integer twice_rest = 2 * (numerator % denominator);
+  if (twice_rest > denominator || (twice_rest == denominator && bit_test(whole, 0))) ++whole;
+
+  std::string digits = whole.str();
+  const auto places = static_cast<std::size_t>(decimals);
+  if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+  if (places > 0) digits.insert(digits.size() - places, ".");
+  if (value < 0 && whole != 0) digits.insert(0, "-");
+  return digits;
+}
+
+double NearestDouble(const Rational& value) {
+  if (value == 0) return 0;
+  const Integer a = abs(boost::multiprecision::numerator(value));
+  const Integer& b = boost::multiprecision::denominator(value);
+  // value = q × 2^e with q of 53 bits (fewer below the normal range, where
+  // e stays at the subnormals' -1074), then q rounded to nearest even.
+  std::int64_t e = BitLength(a) - BitLength(b) - 53;
+  auto quotient = [&](std::int64_t exponent, Integer& rest, Integer& divisor) {
+    Integer numerator = a;
+    divisor = b;
+    if (exponent >= 0) {
+      divisor <<= static_cast<unsigned>(exponent);
+    } else {
+      numerator <<= static_cast<unsigned>(-exponent);
+    }
+    Integer q;
+    divide_qr(numerator, divisor, q, rest);
+    return q;
+  };
+  Integer rest, divisor;
+  Integer q = quotient(e, rest, divisor);
+  const Integer two53 = Integer(1) << 53;
+  if (q >= two53) q = quotient(++e, rest, divisor);  // the estimate may be one short
+  if (e < -1074) q = quotient(e = -1074, rest, divisor);
+  const Integer twice_rest = 2 * rest;
+  if (twice_rest > divisor || (twice_rest == divisor && bit_test(q, 0))) ++q;
+  if (q == two53) {
+    q >>= 1;
+    ++e;
+  }
+  if (e > 1024 - 53) throw OverflowError();
+  const double magnitude = std::ldexp(q.convert_to<double>(), static_cast<int>(e));
+  return value < 0 ? -magnitude : magnitude;
+}
+
+Integer Floor(const Rational& value) {
+  const Integer& n = boost::multiprecision::numerator(value);
+  const Integer& d = boost::multiprecision::denominator(value);
+  Integer q, r;
+  divide_qr(n, d, q, r);
+  if (r < 0) --q;  // truncation went up for a negative value
+  return q;
+}
+
+Integer Ceil(const Rational& value) { return -Floor(-value); }
+
+}  // namespace dds

@@ -1,0 +1,39 @@
+// Exact rational arithmetic for what the words really produce: every value the
+// report and the calibration show is computed without rounding (Boost's
+// cpp_int and cpp_rational), and rounded once, only to be shown.
+#ifndef DDS_EXACT_H_
+#define DDS_EXACT_H_
+
+#include <boost/multiprecision/cpp_int.hpp>
+#include <string>
+
+namespace dds {
+
+using Integer = boost::multiprecision::cpp_int;
+using Rational = boost::multiprecision::cpp_rational;
+
+// The exact value of a double: significand × 2^exponent.
+// Throws InvalidOperationError for a NaN or an infinity.
+Rational ExactValue(double value);
+
+// 2^power, exactly, for any int power.
+Rational PowerOfTwo(int power);
+
+// Fixed-point text with exactly `decimals` digits after the point (none, and
+// no point, for 0 decimals), rounded to nearest, ties to even; "-" only before
+// a text that is not all zeros. Precondition: decimals >= 0.
+// Example: FixedText(1/16, 3) is "0.062", FixedText(-1/16, 3) "-0.062".
+std::string FixedText(const Rational& value, int decimals);
+
+// The double nearest to `value`, ties to even. A value below the normal range
+// is rounded once, straight to the subnormal precision.
+// Throws OverflowError when the rounded value is 2^1024 or more in magnitude.
+double NearestDouble(const Rational& value);
+
+// The largest integer <= value, and the smallest >= value.
+Integer Floor(const Rational& value);
+Integer Ceil(const Rational& value);
+
+}  // namespace dds
+
+#endif  // DDS_EXACT_H_

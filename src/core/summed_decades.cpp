@@ -1,0 +1,170 @@
+#include "summed_decades.h"
+
+#include <cassert>
+#include <tuple>
+
+namespace dds {
+
+namespace {
+
+constexpr std::uint64_t kTwo32 = std::uint64_t{1} << 32;
+constexpr int kDigits = 7;
+
+// 10^k Hz, the decade of digit k (k = 1 … 7).
+constexpr std::uint64_t Decade(int k) {
+  std::uint64_t decade = 1;
+  for (int i = 0; i < k; ++i) decade *= 10;
+  return decade;
+}
+
+int DigitOf(std::uint64_t f_hz, int k) { return static_cast<int>(f_hz / Decade(k) % 10); }
+
+// One search for the largest `sign` × error, sign being +1 or -1.
+//
+// With the clock exactly P / Q (Q a power of two), the error of f with summed
+// word W is ((W mod 2^32) × P - f × Q × 2^32) / (Q × 2^32): all errors share
+// that denominator, so the search compares the integer numerators K alone.
+class Search {
+ public:
+  Search(double clock_hz, const std::array<std::uint32_t, 7>& words, const Band& band, int sign)
+      : words_(words), band_(band), sign_(sign) {
+    const Rational clock = ExactValue(clock_hz);
+    a_ = boost::multiprecision::numerator(clock);
+    t_ = boost::multiprecision::denominator(clock) << 32;
+    std::uint64_t nines = 0;
+    for (int k = 1; k <= kDigits; ++k) {
+      nines += 9 * std::uint64_t{words_[static_cast<std::size_t>(k - 1)]};
+      nines_below_[static_cast<std::size_t>(k)] = nines;
+      slope_[static_cast<std::size_t>(k)] =
+          sign_ * (Integer(words_[static_cast<std::size_t>(k - 1)]) * a_ - Integer(Decade(k)) * t_);
+    }
+  }
+
+  // The best value and the lowest f that has it.
+  std::pair<Rational, std::uint64_t> Run() {
+    Visit(kDigits, 0, 0, true, true);
+    assert(found_);
+    return {Rational(sign_ * best_, t_), best_at_};
+  }
+
+ private:
+  // sign × K for a word sum and a frequency.
+  Integer Value(std::uint64_t word_sum, std::uint64_t f_hz) const {
+    return sign_ * (Integer(word_sum % kTwo32) * a_ - Integer(f_hz) * t_);
+  }
+
+  void Offer(const Integer& value, std::uint64_t f_hz) {
+    // Frequencies come in increasing order: a tie keeps the lower one.
+    if (!found_ || value > best_) {
+      best_ = value;
+      best_at_ = f_hz;
+      found_ = true;
+    }
+  }
+
+  // Chooses digit k, the digits above it making `f_hz` and `word_sum`; the
+  // flags say whether they equal the band's edges' digits so far.
+  void Visit(int k, std::uint64_t f_hz, std::uint64_t word_sum, bool at_low, bool at_high) {
+    const int first = at_low ? DigitOf(band_.from_hz, k) : 0;
+    const int last = at_high ? DigitOf(band_.to_hz, k) : 9;
+    const std::uint64_t word = words_[static_cast<std::size_t>(k - 1)];
+    for (int d = first; d <= last; ++d) {
+      const std::uint64_t f = f_hz + static_cast<std::uint64_t>(d) * Decade(k);
+      const std::uint64_t sum = word_sum + static_cast<std::uint64_t>(d) * word;
+      const bool low = at_low && d == first, high = at_high && d == last;
+      if (k == 1) {
+        Offer(Value(sum, f), f);
+      } else {
+        Subtree(k - 1, f, sum, low, high);
+      }
+    }
+  }
+
+  // Digits k … 1 still free (within the band's edges where the flags say so).
+  void Subtree(int k, std::uint64_t f_hz, std::uint64_t word_sum, bool at_low, bool at_high) {
+    const std::uint64_t below = Decade(k + 1);  // f_hz + everything below is < f_hz + below
+    const std::uint64_t f_min = f_hz + (at_low ? band_.from_hz % below : 0);
+    const std::uint64_t f_max = f_hz + (at_high ? band_.to_hz % below : below - 10);
+    const std::uint64_t sum_max = word_sum + nines_below_[static_cast<std::size_t>(k)];
+    const bool wraps = word_sum / kTwo32 != sum_max / kTwo32;
+    if (found_) {
+      // The most sign × K can be here: the extreme word remainder against the
+      // extreme frequency. A tie loses too, its frequency being higher.
+      const std::uint64_t remainder =
+          sign_ > 0 ? (wraps ? kTwo32 - 1 : sum_max % kTwo32) : (wraps ? 0 : word_sum % kTwo32);
+      const Integer bound =
+          sign_ * (Integer(remainder) * a_ - Integer(sign_ > 0 ? f_min : f_max) * t_);
+      if (bound <= best_) return;
+    }
+    if (!wraps && !at_low && !at_high) {
+      // Every digit free and the remainder linear in them: each digit takes 9
+      // where its slope helps and 0 elsewhere (0 also where it is level, for
+      // the lowest frequency).
+      std::uint64_t f = f_hz, sum = word_sum;
+      for (int i = 1; i <= k; ++i) {
+        if (slope_[static_cast<std::size_t>(i)] > 0) {
+          f += 9 * Decade(i);
+          sum += 9 * std::uint64_t{words_[static_cast<std::size_t>(i - 1)]};
+        }
+      }
+      Offer(Value(sum, f), f);
+      return;
+    }
+    Visit(k, f_hz, word_sum, at_low, at_high);
+  }
+
+  const std::array<std::uint32_t, 7>& words_;
+  const Band band_;
+  const int sign_;
+  Integer a_, t_;
+  std::array<std::uint64_t, kDigits + 1> nines_below_{};  // 9 × the words of decades 1 … k
+  std::array<Integer, kDigits + 1> slope_;                // sign × dK / dd_k
+  Integer best_;
+  std::uint64_t best_at_ = 0;
+  bool found_ = false;
+};
+
+}  // namespace
+
+std::optional<Band> UsableBand(double clock_hz) {
+  // The highest multiple of 10 strictly below clock / 2: 10 × (ceil(clock / 20) - 1).
+  const Integer steps = Ceil(ExactValue(clock_hz) / 20) - 1;
+  if (steps < 1) return std::nullopt;
+  const std::uint64_t top =
+      steps >= kHighestSummedHz / 10 ? kHighestSummedHz : steps.convert_to<std::uint64_t>() * 10;
+  return Band{kLowestSummedHz, top};
+}
+
+std::optional<Band> BandWithin(const Rational& from_hz, const Rational& to_hz) {
+  const Integer from = Ceil(from_hz / 10) * 10, to = Floor(to_hz / 10) * 10;
+  if (from < kLowestSummedHz || to > kHighestSummedHz || from > to) return std::nullopt;
+  return Band{from.convert_to<std::uint64_t>(), to.convert_to<std::uint64_t>()};
+}
+
+std::uint32_t SummedWord(const std::array<std::uint32_t, 7>& decade_words, std::uint64_t f_hz) {
+  std::uint64_t sum = 0;
+  for (int k = 1; k <= kDigits; ++k) {
+    sum += static_cast<std::uint64_t>(DigitOf(f_hz, k)) *
+           decade_words[static_cast<std::size_t>(k - 1)];
+  }
+  return static_cast<std::uint32_t>(sum);  // the firmware's 32-bit sum
+}
+
+Rational SummedError(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
+                     std::uint64_t f_hz) {
+  return Rational(SummedWord(decade_words, f_hz)) * ExactValue(clock_hz) / kTwo32 - Rational(f_hz);
+}
+
+SummedExtremes FindSummedExtremes(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
+                                  const Band& band) {
+  assert(band.from_hz >= kLowestSummedHz && band.to_hz <= kHighestSummedHz &&
+         band.from_hz <= band.to_hz && band.from_hz % 10 == 0 && band.to_hz % 10 == 0);
+  SummedExtremes extremes;
+  std::tie(extremes.max_error_hz, extremes.max_error_at_hz) =
+      Search(clock_hz, decade_words, band, +1).Run();
+  std::tie(extremes.min_error_hz, extremes.min_error_at_hz) =
+      Search(clock_hz, decade_words, band, -1).Run();
+  return extremes;
+}
+
+}  // namespace dds

@@ -1,0 +1,70 @@
+// The error of tuning by summed decade words, as the firmware tunes: for
+// f = d7 × 10 MHz + … + d1 × 10 Hz (digits 0 to 9) it adds up d_k times the
+// word of each decade, keeps the low 32 bits of the sum, and the synthesizer
+// then puts out (sum mod 2^32) × clock / 2^32.
+#ifndef DDS_SUMMED_DECADES_H_
+#define DDS_SUMMED_DECADES_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "exact.h"
+
+namespace dds {
+
+// Frequencies from `from_hz` to `to_hz`, both included, in 10 Hz steps.
+struct Band {
+  std::uint64_t from_hz = 0;
+  std::uint64_t to_hz = 0;
+  bool operator==(const Band&) const = default;
+};
+
+// The lowest and highest frequency the firmware can be tuned to by decades.
+inline constexpr std::uint64_t kLowestSummedHz = 10;
+inline constexpr std::uint64_t kHighestSummedHz = 99'999'990;
+
+// The band the firmware really uses at `clock_hz`: from 10 Hz to the highest
+// multiple of 10 Hz strictly below half the clock (above it, the output is an
+// alias), and never above kHighestSummedHz. Nothing for a clock of 20 Hz or
+// less, where no such frequency exists. Precondition: clock_hz >= 0, finite.
+std::optional<Band> UsableBand(double clock_hz);
+
+// The band of [from_hz, to_hz] rounded inward to multiples of 10 Hz: the
+// lowest multiple at or above from_hz, the highest at or below to_hz. Nothing
+// when that leaves the range kLowestSummedHz … kHighestSummedHz or is empty.
+std::optional<Band> BandWithin(const Rational& from_hz, const Rational& to_hz);
+
+// The word the firmware sums for `f_hz`: d_k × decade_words[k - 1] over its
+// decimal digits d_7 … d_1 (10 MHz down to 10 Hz), modulo 2^32.
+// Precondition: f_hz is a multiple of 10 in the band 0 … kHighestSummedHz.
+std::uint32_t SummedWord(const std::array<std::uint32_t, 7>& decade_words, std::uint64_t f_hz);
+
+// (SummedWord × clock / 2^32) - f, exactly.
+Rational SummedError(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
+                     std::uint64_t f_hz);
+
+// The largest and the smallest SummedError over every frequency of a band,
+// each with the lowest frequency at which it occurs. Either may have either
+// sign.
+struct SummedExtremes {
+  Rational max_error_hz;
+  std::uint64_t max_error_at_hz = 0;
+  Rational min_error_hz;
+  std::uint64_t min_error_at_hz = 0;
+};
+
+// Exact, without trying every frequency: a depth-first search over the
+// digits from 10 MHz down, in increasing order of f, that drops a range of
+// frequencies whose bound cannot beat (or, being higher, tie) the best so far,
+// and takes a range that neither wraps past 2^32 nor meets the band's edges
+// in closed form, the error being linear in its digits there. The default
+// band takes microseconds. Preconditions: the band is within kLowestSummedHz
+// … kHighestSummedHz with from_hz <= to_hz, both multiples of 10; clock_hz is
+// finite and above 0.
+SummedExtremes FindSummedExtremes(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
+                                  const Band& band);
+
+}  // namespace dds
+
+#endif  // DDS_SUMMED_DECADES_H_

@@ -1,0 +1,32 @@
+// Warnings: a run whose files will not do what the user meant, said before
+// the firmware is built with them. Each is one sentence that says why.
+#ifndef DDS_WARNINGS_H_
+#define DDS_WARNINGS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables.h"
+
+namespace dds {
+
+// The clock above which the AD9851 is driven beyond its rating.
+inline constexpr double kAd9851MaxClockHz = 180e6;
+
+// For an entry from which NumberFromText ignored more than blanks (see
+// IgnoredText): `--clock "5O" was read as 5 MHz: "O" was ignored.`, with
+// `label` first. Long texts are cut short, control characters escaped.
+// Nothing for an entry read whole. Throws OverflowError as NumberFromText.
+std::optional<std::string> EntryWarning(std::string_view label, std::string_view text);
+
+// What the computed words say about the files, in this order: the IF word
+// wrapped (the IF at or above the clock); the IF above half the clock, so an
+// alias; the clock above the AD9851's 180 MHz; decade words that wrapped (the
+// clock at or below those decades); decade words that are 0.
+std::vector<std::string> TableWarnings(const Tables& tables);
+
+}  // namespace dds
+
+#endif  // DDS_WARNINGS_H_

@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Writes the golden reports of dds-tables --report from an independent exact
+computation: Python's integers and fractions, the 64-bit-significand unit
+emulated here on its own, and the summed-decade extremes found by trying every
+10 Hz step of the band. Run it from the repository's root; the reports it
+writes are committed, and the suite compares the program against them.
+
+Usage: tests/golden/make_golden.py   (takes about a minute)
+"""
+import json
+import os
+from fractions import Fraction
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TWO32 = 2 ** 32
+DECADES = [10 ** k for k in range(1, 8)]
+
+
+def round_significand(q, bits):
+    """q > 0 rounded to `bits` significant bits, to nearest, ties to even."""
+    if q == 0:
+        return Fraction(0)
+    e = q.numerator.bit_length() - q.denominator.bit_length() - bits
+    while True:
+        scaled = q / Fraction(2) ** e
+        if scaled >= 2 ** bits:
+            e += 1
+        elif scaled < 2 ** (bits - 1):
+            e -= 1
+        else:
+            break
+    whole = scaled.numerator // scaled.denominator
+    rest = scaled - whole
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
+        whole += 1
+    return Fraction(whole) * Fraction(2) ** e
+
+
+def round_double(q):  # normal doubles only, which is all these cases meet
+    return round_significand(q, 53)
+
+
+def round_extended(q):
+    return round_significand(q, 64)
+
+
+def round_integer(q):
+    whole = q.numerator // q.denominator
+    rest = q - whole
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
+        whole += 1
+    return whole
+
+
+def hz_of_mhz(text):
+    """A plain decimal MHz text, as the window reads it, scaled to Hz."""
+    mhz = round_double(Fraction(text)) if Fraction(text) else Fraction(0)
+    return round_double(round_extended(mhz * 1000000)) if mhz else Fraction(0)
+
+
+def if_product(clock, if_hz):
+    a = round_extended(Fraction(65536) / clock)
+    b = if_hz * 65536  # exact: a power of two
+    return round_integer(round_extended(a * b))
+
+
+def decade_product(clock, decade):
+    step = round_double(round_extended(Fraction(65536) / clock))
+    step = step * 65536
+    return round_integer(round_extended(decade * step))
+
+
+def fixed(q, decimals):
+    scaled = abs(q) * 10 ** decimals
+    whole = scaled.numerator // scaled.denominator
+    rest = scaled - whole
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
+        whole += 1
+    digits = str(whole).rjust(decimals + 1, "0")
+    if decimals:
+        digits = digits[:-decimals] + "." + digits[-decimals:]
+    return ("-" if q < 0 and whole else "") + digits
+
+
+def decade_name(decade):
+    if decade >= 10 ** 6:
+        return f"{decade // 10 ** 6} MHz"
+    if decade >= 1000:
+        return f"{decade // 1000} kHz"
+    return f"{decade} Hz"
+
+
+def listed(names):
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
+
+
+def extremes(clock, words, lo, hi):
+    """Every multiple of 10 Hz from lo to hi, in increasing order: the largest
+    and smallest error of the firmware's summed word, lowest f first."""
+    # error = ((W mod 2^32) * P - f * Q * 2^32) / (Q * 2^32) for clock = P / Q
+    p, q = clock.numerator, clock.denominator * TWO32
+    best_max = best_min = None
+    for n in range(lo // 10, hi // 10 + 1):
+        w, rest = 0, n
+        for word in words:
+            w += (rest % 10) * word
+            rest //= 10
+        key = (w % TWO32) * p - n * 10 * q
+        if best_max is None or key > best_max[0]:
+            best_max = (key, n * 10)
+        if best_min is None or key < best_min[0]:
+            best_min = (key, n * 10)
+    return (Fraction(best_max[0], q), best_max[1], Fraction(best_min[0], q), best_min[1])
+
+
+def wrap(text, width=78, indent=9):
+    lines, line = [], ""
+    for word in text.split(" "):
+        if line and len(line) + 1 + len(word) > width:
+            lines.append(line)
+            line = " " * indent + word
+        else:
+            line = line + " " + word if line else word
+    return "\n".join(lines + [line]) + "\n"
+
+
+def report(clock_text, if_text, band=None):
+    clock = hz_of_mhz(clock_text)
+    if_hz = hz_of_mhz(if_text)
+    warnings = []
+    rows = []
+    if if_hz > 0:
+        product = if_product(clock, if_hz)
+        rows.append(("IF", if_hz, product % TWO32))
+        if product >= TWO32:
+            warnings.append("The IF word wrapped: the IF is at or above the clock (to within half "
+                            "a tuning step), so only the low 32 bits of its word remain.")
+        if if_hz > clock / 2:
+            warnings.append("The IF is above half the clock, so the synthesizer's output there "
+                            "is an alias.")
+    if clock > 180000000:
+        warnings.append("The clock is above the AD9851's maximum of 180 MHz.")
+    wrapped, zero, words = [], [], []
+    for decade in DECADES:
+        product = decade_product(clock, decade)
+        rows.append((decade_name(decade), Fraction(decade), product % TWO32))
+        words.append(product % TWO32)
+        if product >= TWO32:
+            wrapped.append(decade_name(decade))
+        elif product == 0:
+            zero.append(decade_name(decade))
+    if len(wrapped) == 1:
+        warnings.append(f"The word of {wrapped[0]} wrapped: the clock is at or below {wrapped[0]} "
+                        "(to within half a tuning step), so only the low 32 bits of its word "
+                        "remain.")
+    elif wrapped:
+        warnings.append(f"The words of {listed(wrapped)} wrapped: the clock is at or below those "
+                        "frequencies (to within half a tuning step), so only the low 32 bits of "
+                        "their words remain.")
+    if zero:
+        raise ValueError("no golden case has a zero word")
+    if band is None:
+        steps = -((-clock) // 20) - 1  # ceil(clock / 20) - 1
+        band = (10, min(steps * 10, 99999990)) if steps >= 1 else None
+    summed = None
+    if band:
+        if 2 * band[1] >= clock:
+            warnings.append(f"The band reaches {band[1]} Hz, at or above half the clock, where the "
+                            "synthesizer's output is an alias.")
+        summed = extremes(clock, words, *band)
+    else:
+        warnings.append("The clock is 20 Hz or less, so no frequency from 10 Hz up is below half "
+                        "of it: the report has no summed-decade figures.")
+
+    resolution = clock / TWO32
+    cells = [("Word", "Requested Hz", "Hex", "Decimal", "Actual Hz", "Error Hz")]
+    for name, requested, word in rows:
+        actual = word * clock / TWO32
+        cells.append((name, fixed(requested, 9), f"{word:08X}", str(word), fixed(actual, 9),
+                      fixed(actual - requested, 9)))
+    widths = [max(len(row[i]) for row in cells) for i in range(6)]
+    text = f"Clock:        {fixed(clock, 9)} Hz\n"
+    text += f"Tuning step:  {fixed(resolution, 15)} Hz (clock / 2^32)\n\n"
+    for row in cells:
+        text += row[0].ljust(widths[0]) + "".join(
+            "  " + row[i].rjust(widths[i]) for i in range(1, 6)) + "\n"
+    if summed:
+        high, high_at, low, low_at = summed
+        width = max(len(fixed(high, 9)), len(fixed(low, 9)))
+        text += (f"\nSummed decades: every 10 Hz from {band[0]} Hz to {band[1]} Hz, each word "
+                 "summed\nfrom the decade words as the firmware sums them (modulo 2^32):\n")
+        text += f"  maximum error:  {fixed(high, 9).rjust(width)} Hz, first at {high_at} Hz\n"
+        text += f"  minimum error:  {fixed(low, 9).rjust(width)} Hz, first at {low_at} Hz\n"
+    for warning in warnings:
+        text += "\n" + wrap("Warning: " + warning)
+
+    as_json = {
+        "clock_hz": float(clock),
+        "resolution_hz": float(resolution),
+        "rows": [{"name": name, "requested_hz": float(requested), "word": word,
+                  "hex": f"{word:08X}", "actual_hz": float(word * clock / TWO32),
+                  "error_hz": float(word * clock / TWO32 - requested)}
+                 for name, requested, word in rows],
+        "summed_decades": None if not summed else {
+            "from_hz": band[0], "to_hz": band[1],
+            "max_error_hz": float(summed[0]), "max_error_at_hz": summed[1],
+            "min_error_hz": float(summed[2]), "min_error_at_hz": summed[3]},
+        "warnings": warnings,
+    }
+    return text, json.dumps(as_json, indent=2) + "\n"
+
+
+# name: (clock text, IF text, band in Hz or None for the usable band,
+#        the extra arguments that choose that band)
+CASES = {
+    # Below 100 MHz: the band stops below half the clock, at 24999990 Hz.
+    "50-10.7": ("50", "10.7", None, []),
+    "180-0.455": ("180", "0.455", None, []),
+    # 2^32 Hz: one word unit is 1 Hz and every decade word is exact, so every
+    # frequency ties at an error of 0 and the lowest, 10 Hz, must be reported.
+    # The IF of 2.5 Hz is a tie too: word 2, not 3.
+    "4294.967296-0.0000025": ("4294.967296", "0.0000025", None, []),
+    # A 1.5 MHz clock and a band up to twice it: above 1.5 MHz the firmware's
+    # sum wraps past 2^32, and the word of 10 MHz wraps itself.
+    "1.5-band": ("1.5", "0", (10, 3000000), ["--from", "0.00001", "--to", "3"]),
+}
+
+
+def main():
+    for name, (clock_text, if_text, band, extra) in CASES.items():
+        text, as_json = report(clock_text, if_text, band)
+        args = ["--clock", clock_text, "--if", if_text] + extra
+        with open(os.path.join(HERE, name + ".args"), "w") as out:
+            out.write("\n".join(args) + "\n")
+        with open(os.path.join(HERE, name + ".txt"), "w") as out:
+            out.write(text)
+        with open(os.path.join(HERE, name + ".json"), "w") as out:
+            out.write(as_json)
+        print("wrote", name)
+
+
+if __name__ == "__main__":
+    main()
