@@ -164,6 +164,13 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
       {{"--if", std::string(400, '9')}, "Floating point overflow"},
       {{"--output-dir", "absent"},
        "Cannot write absent/iftable.inc: No such file or directory (system error 2)"},
+      {{"--calibrate", "--set", "7", "--measured", "0"},
+       "A measured frequency of 0 gives no clock."},
+      {{"--calibrate", "-c", "90000", "--set", "0.00001", "--measured", "0.00001"},
+       "The firmware's word for 10 Hz is 0 at this clock, so no measurement of it gives the "
+       "clock."},
+      {{"--calibrate", "-c", "", "--set", "7", "--measured", "7"},
+       "Floating point division by zero"},
   };
   for (const Case& c : cases) {
     ScratchDir cwd;
@@ -206,6 +213,11 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
        {},
        {},
        "Cannot write decades.inc: Is a directory (system error 21)"},
+      {"dds_tables.h held by a directory, the third file",
+       [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "dds_tables.h"); },
+       {},
+       {"--c-header"},
+       "Cannot write dds_tables.h: Is a directory (system error 21)"},
       {"decade words fail after the IF word's",
        [](const ScratchDir&) {},
        {},
@@ -408,18 +420,19 @@ TEST(DdsTablesTest, ReportWritesNoFiles) {
   EXPECT_TRUE(Names(cwd.path()).empty());
 }
 
-// Reports computed independently (tests/golden/make_golden.py: Python's
-// fractions, and every step of the band tried), text byte for byte.
-TEST(DdsTablesTest, ReportsMatchTheGoldenOnes) {
+// Reports and calibrations computed independently (tests/golden/
+// make_golden.py: Python's fractions, and every step of the band tried), text
+// byte for byte.
+TEST(DdsTablesTest, OutputsMatchTheGoldenOnes) {
   const std::filesystem::path golden = GOLDEN_DIR;
   std::set<std::filesystem::path> cases;
   for (const auto& entry : std::filesystem::directory_iterator(golden)) {
     if (entry.path().extension() == ".args") cases.insert(entry.path());
   }
-  ASSERT_GE(cases.size(), 4u);
+  ASSERT_GE(cases.size(), 8u);
   for (const std::filesystem::path& args_file : cases) {
     SCOPED_TRACE(args_file.stem().string());
-    std::vector<std::string> args = {"--report"};
+    std::vector<std::string> args;
     std::istringstream lines(ReadFile(args_file));
     for (std::string line; std::getline(lines, line);) args.push_back(line);
     ScratchDir cwd;
@@ -484,7 +497,7 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--report", "--output-dir", "x"}, "--report writes no files: it takes no --output-dir"},
       {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
       {{"--report", "--strict"}, "--report writes no files: it takes no --strict"},
-      {{"--format", "json"}, "--format needs --report"},
+      {{"--format", "json"}, "--format needs --report or --calibrate"},
       {{"--to", "1"}, "--to needs --report"},
       {{"--report", "--format", "xml"}, "--format: xml not in {text,json}"},
       {{"--report", "--from", "0"},
@@ -493,6 +506,21 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--report", "--from", "2", "--to", "1"},
        "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
        "2000000.000 to 1000000.000 Hz)"},
+      {{"--report", "--calibrate"}, "--report and --calibrate exclude each other"},
+      {{"--calibrate", "--set", "7"}, "--calibrate needs --measured"},
+      {{"--calibrate", "--measured", "7"}, "--calibrate needs --set"},
+      {{"--calibrate", "-i", "0", "--set", "7", "--measured", "7"},
+       "--calibrate takes no --if: it needs the clock alone"},
+      {{"--calibrate", "--c-header", "--set", "7", "--measured", "7"},
+       "--calibrate writes no files: it takes no --c-header"},
+      {{"--set", "7"}, "--set needs --calibrate"},
+      {{"--report", "--c-header"}, "--report writes no files: it takes no --c-header"},
+      {{"--calibrate", "--set", "0.000015", "--measured", "1"},
+       "--set must give a multiple of 10 Hz from 10 Hz to 99999990 Hz, a frequency the firmware "
+       "tunes to (it gives 15.000 Hz)"},
+      {{"--calibrate", "--set", "100", "--measured", "1"},
+       "--set must give a multiple of 10 Hz from 10 Hz to 99999990 Hz, a frequency the firmware "
+       "tunes to (it gives 100000000.000 Hz)"},
       {{"--report", "--to", "100"},
        "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
        "10.000 to 100000000.000 Hz)"},

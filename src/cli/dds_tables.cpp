@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Lines.h"
+#include "calibration.h"
 #include "console.h"
 #include "exact.h"
 #include "report.h"
@@ -46,16 +47,24 @@ struct Options {
   std::string output_dir;
   bool quiet = false;
   bool strict = false;
+  bool c_header = false;
   bool report = false;
+  bool calibrate = false;
   std::string format = "text";
   std::optional<std::string> from, to;
+  std::string set, measured;
 };
 
-// Both entries' warnings, as the options that gave them.
+// The warnings of the entries a mode reads, as the options that gave them.
 std::vector<std::string> EntryWarnings(const Options& options) {
+  std::vector<std::pair<const char*, const std::string*>> entries = {{"--clock", &options.clock}};
+  if (options.calibrate) {
+    entries.insert(entries.end(), {{"--set", &options.set}, {"--measured", &options.measured}});
+  } else {
+    entries.emplace_back("--if", &options.intermediate);
+  }
   std::vector<std::string> warnings;
-  for (const auto& [label, text] :
-       {std::pair{"--clock", &options.clock}, std::pair{"--if", &options.intermediate}}) {
+  for (const auto& [label, text] : entries) {
     if (auto warning = dds::EntryWarning(label, *text)) warnings.push_back(std::move(*warning));
   }
   return warnings;
@@ -88,15 +97,33 @@ std::optional<dds::Band> ChosenBand(const Options& options, double clock_hz) {
 // Options that make no sense together, and options for a mode not chosen.
 void CheckCombinations(const CLI::App& app, const Options& options) {
   auto given = [&](const char* name) { return app.count(name) > 0; };
-  if (options.report) {
-    for (const char* writing_only : {"--output-dir", "--quiet", "--strict"}) {
+  if (options.report && options.calibrate) {
+    throw UsageError("--report and --calibrate exclude each other");
+  }
+  const char* mode = options.report ? "--report" : options.calibrate ? "--calibrate" : nullptr;
+  if (mode) {
+    for (const char* writing_only : {"--output-dir", "--quiet", "--strict", "--c-header"}) {
       if (given(writing_only)) {
-        throw UsageError(std::string("--report writes no files: it takes no ") + writing_only);
+        throw UsageError(std::string(mode) + " writes no files: it takes no " + writing_only);
       }
     }
-  } else {
-    for (const char* report_only : {"--format", "--from", "--to"}) {
-      if (given(report_only)) throw UsageError(std::string(report_only) + " needs --report");
+  } else if (given("--format")) {
+    throw UsageError("--format needs --report or --calibrate");
+  }
+  for (const char* report_only : {"--from", "--to"}) {
+    if (given(report_only) && !options.report) {
+      throw UsageError(std::string(report_only) + " needs --report");
+    }
+  }
+  for (const char* calibrate_only : {"--set", "--measured"}) {
+    if (given(calibrate_only) && !options.calibrate) {
+      throw UsageError(std::string(calibrate_only) + " needs --calibrate");
+    }
+  }
+  if (options.calibrate) {
+    if (given("--if")) throw UsageError("--calibrate takes no --if: it needs the clock alone");
+    for (const char* needed : {"--set", "--measured"}) {
+      if (!given(needed)) throw UsageError(std::string("--calibrate needs ") + needed);
     }
   }
 }
@@ -114,7 +141,7 @@ int WriteRun(const Options& options, const dds::Tables& tables) {
   for (const std::string& warning : warnings) {
     console::Err(std::string(kProgram) + ": warning: " + warning + "\n");
   }
-  dds::WriteTables(tables, options.output_dir);
+  dds::WriteTables(tables, options.output_dir, {.c_header = options.c_header});
   if (!options.quiet) console::Out(std::string(dds::kCompletionMessage) + "\n");
   return 0;
 }
@@ -124,6 +151,25 @@ int ReportRun(const Options& options, const dds::Tables& tables) {
   const std::vector<std::string> entry_warnings = EntryWarnings(options);
   report.warnings.insert(report.warnings.begin(), entry_warnings.begin(), entry_warnings.end());
   console::Out(options.format == "json" ? dds::ReportJson(report) : dds::ReportText(report));
+  return 0;
+}
+
+int CalibrateRun(const Options& options, const dds::Tables& tables) {
+  const dds::Rational set_hz = HzOf(options.set);
+  const std::optional<std::uint64_t> set = dds::FirmwareFrequency(set_hz);
+  if (!set) {
+    throw UsageError("--set must give a multiple of 10 Hz from 10 Hz to " +
+                     std::to_string(dds::kHighestSummedHz) +
+                     " Hz, a frequency the firmware tunes to (it gives " +
+                     dds::FixedText(set_hz, 3) + " Hz)");
+  }
+  dds::Calibration calibration =
+      dds::Calibrate(tables, *set, dds::HzFromMegahertz(dds::NumberFromText(options.measured)));
+  const std::vector<std::string> entry_warnings = EntryWarnings(options);
+  calibration.warnings.insert(calibration.warnings.begin(), entry_warnings.begin(),
+                              entry_warnings.end());
+  console::Out(options.format == "json" ? dds::CalibrationJson(calibration)
+                                        : dds::CalibrationText(calibration));
   return 0;
 }
 
@@ -145,8 +191,7 @@ int Run(int argc, char** argv) {
     return option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   };
   last_wins(app.add_option("-c,--clock", options.clock,
-                           "reference clock in MHz, read as the "
-                           "window reads it"))
+                           "reference clock in MHz, read as the window reads it"))
       ->capture_default_str()
       ->type_name("TEXT");
   last_wins(app.add_option("-i,--if", options.intermediate,
@@ -158,8 +203,10 @@ int Run(int argc, char** argv) {
       ->type_name("DIR");
   app.add_flag("-q,--quiet", options.quiet, "print nothing on success");
   app.add_flag("--strict", options.strict, "treat every warning as an error");
+  app.add_flag("--c-header", options.c_header, "also write dds_tables.h, for C firmware");
   app.add_flag("--report", options.report, "write no files: show what each word produces");
-  last_wins(app.add_option("--format", options.format, "report format: text or json"))
+  app.add_flag("--calibrate", options.calibrate, "write no files: the true clock from --measured");
+  last_wins(app.add_option("--format", options.format, "report or calibration format"))
       ->check(CLI::IsMember({"text", "json"}).description(""))  // the type name says it
       ->capture_default_str()
       ->type_name("text|json");
@@ -167,12 +214,18 @@ int Run(int argc, char** argv) {
       ->type_name("MHZ");
   last_wins(app.add_option("--to", options.to, "report: highest summed frequency, in MHz"))
       ->type_name("MHZ");
+  last_wins(app.add_option("--set", options.set, "calibrate: what the firmware is tuned to, MHz"))
+      ->type_name("MHZ");
+  last_wins(app.add_option("--measured", options.measured,
+                           "calibrate: what a counter reads at --set, MHz"))
+      ->type_name("MHZ");
   app.set_version_flag("-V,--version", std::string(kProgram) + " " + DDS_VERSION,
                        "show the version and exit");
   app.set_help_flag("-h,--help", "show this help and exit");
   app.footer(
       "With --report, the summed decades range by default from 10 Hz to just below\n"
-      "half the clock. Exit status: 0 done, 1 failed, 2 a mistake in the arguments.");
+      "half the clock. --calibrate -c CLOCK --set MHZ --measured MHZ prints the clock\n"
+      "to type in. Exit status: 0 done, 1 failed, 2 a mistake in the arguments.");
 
   try {
     app.parse(argc, argv);
@@ -190,6 +243,7 @@ int Run(int argc, char** argv) {
   }
 
   try {
+    if (options.calibrate) return CalibrateRun(options, dds::ComputeTables(options.clock, "0"));
     const dds::Tables tables = dds::ComputeTables(options.clock, options.intermediate);
     return options.report ? ReportRun(options, tables) : WriteRun(options, tables);
   } catch (const UsageError& e) {

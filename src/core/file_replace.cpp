@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "escape.h"
+#include "text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

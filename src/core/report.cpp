@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "text.h"
 #include "tuning.h"
 #include "warnings.h"
 
@@ -38,29 +39,6 @@ std::string Columns(const std::vector<std::array<std::string, 6>>& rows) {
     out += line + '\n';
   }
   return out;
-}
-
-// `text` broken at blanks into lines of at most 78 characters (a longer word
-// stands alone), the lines after the first indented by 9.
-std::string Wrapped(const std::string& text) {
-  constexpr std::size_t kWidth = 78;
-  const std::string indent(9, ' ');
-  std::string out, line;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
-      out += line + '\n';
-      line = indent;
-    } else if (!line.empty()) {
-      line += ' ';
-    }
-    line += word;
-    start = end + 1;
-  }
-  return out + line + '\n';
 }
 
 }  // namespace
@@ -119,7 +97,10 @@ std::string ReportText(const Report& report) {
     out += "  minimum error:  " + std::string(width - min.size(), ' ') + min + " Hz, first at " +
            std::to_string(summed.min_error_at_hz) + " Hz\n";
   }
-  for (const std::string& warning : report.warnings) out += "\n" + Wrapped("Warning: " + warning);
+  for (const std::string& warning : report.warnings) {
+    out += '\n';
+    out += Wrapped("Warning: " + warning, 78, 9);
+  }
   return out;
 }
 

@@ -112,10 +112,36 @@ void GenerateTables(std::string_view clock_text, std::string_view if_text,
   WriteTables(ComputeTables(clock_text, if_text), directory);
 }
 
-void WriteTables(const Tables& tables, const std::filesystem::path& directory) {
+std::string CHeaderText(const Tables& tables) {
+  std::string clock = ShortestText(tables.clock_hz);
+  if (clock.find('.') == std::string::npos) clock += ".0";  // a double, not an integer
+  std::string out = "/* AD9851 tuning words for a " + ShortestText(tables.clock_hz) + " Hz clock";
+  out += tables.if_word ? " and an IF of " + ShortestText(tables.if_hz) + " Hz" : "";
+  out += ", as\n   iftable.inc and decades.inc list them. The output is word * clock / 2^32. */\n";
+  out += "#ifndef DDS_TABLES_H\n#define DDS_TABLES_H\n\n#include <stdint.h>\n\n";
+  out += "#define DDS_CLOCK_HZ " + clock + "\n";
+  if (tables.if_word) {
+    out += "#define DDS_IF_WORD UINT32_C(0x" + HexWord(tables.if_word->word) + ") /* " +
+           ShortestText(tables.if_hz) + " Hz */\n";
+  }
+  out +=
+      "\n/* The words of 10 Hz, 100 Hz, ... 10 MHz: the firmware tunes f by adding up\n"
+      "   each decimal digit of f times the word of its decade, modulo 2^32. */\n";
+  out += "static const uint32_t dds_decade_words[7] = {\n";
+  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+    out += "    UINT32_C(0x" + HexWord(tables.decade_words[i].word) + ")";
+    out += i + 1 < std::size(kDecades) ? ", " : "  ";
+    out += "/* " + DecadeName(kDecades[i]) + " */\n";
+  }
+  out += "};\n\n#endif /* DDS_TABLES_H */\n";
+  return out;
+}
+
+void WriteTables(const Tables& tables, const std::filesystem::path& directory, TableFiles which) {
   std::vector<FileContents> files;
   if (tables.if_word) files.push_back({InDirectory(directory, kIfTableFile), IfTableText(tables)});
   files.push_back({InDirectory(directory, kDecadesTableFile), DecadesTableText(tables)});
+  if (which.c_header) files.push_back({InDirectory(directory, kCHeaderFile), CHeaderText(tables)});
   ReplaceFiles(files);
 }
 

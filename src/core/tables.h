@@ -19,6 +19,7 @@ inline constexpr std::string_view kCompletionMessage =
     "Now you can compile source code with MPASM.";
 inline constexpr std::string_view kIfTableFile = "iftable.inc";
 inline constexpr std::string_view kDecadesTableFile = "decades.inc";
+inline constexpr std::string_view kCHeaderFile = "dds_tables.h";
 
 // The decades that decades.inc lists, in its order.
 inline constexpr int kDecades[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000};
@@ -56,12 +57,28 @@ std::string IfTableText(const Tables& tables);
 // The 42 lines of decades.inc.
 std::string DecadesTableText(const Tables& tables);
 
+// dds_tables.h, the same words for C and C++ firmware (C99 and later): an
+// include guard, <stdint.h>, a comment naming the clock and the IF in Hz,
+// DDS_CLOCK_HZ (a double literal that reads back as the clock exactly),
+// DDS_IF_WORD (a UINT32_C hex literal; absent for an IF of 0, as
+// iftable.inc is then not written) and `static const uint32_t
+// dds_decade_words[7]`, the words of 10 Hz … 10 MHz, each with its decade in a
+// comment. LF line ends, as C sources have everywhere.
+std::string CHeaderText(const Tables& tables);
+
+// Which files WriteTables writes besides the two include files.
+struct TableFiles {
+  bool c_header = false;  // dds_tables.h
+};
+
 // Replaces iftable.inc (only if the IF is above 0; otherwise an existing one
-// is left alone, content and time stamp) and decades.inc together, all or
-// nothing, in `directory` (empty: the current directory) by ReplaceFiles. A
-// failure leaves every earlier file as it was, but for the one case
-// ReplaceFiles spells out in its message. Throws FileError.
-void WriteTables(const Tables& tables, const std::filesystem::path& directory = {});
+// is left alone, content and time stamp), decades.inc and, if asked for,
+// dds_tables.h together, all or nothing, in `directory` (empty: the current
+// directory) by ReplaceFiles. A failure leaves every earlier file as it was,
+// but for the one case ReplaceFiles spells out in its message.
+// Throws FileError.
+void WriteTables(const Tables& tables, const std::filesystem::path& directory = {},
+                 TableFiles files = {});
 
 // One Calculate run: WriteTables(ComputeTables(clock_text, if_text)), so a
 // text that cannot be read touches no file. Throws ArithmeticError or

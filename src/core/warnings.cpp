@@ -1,7 +1,7 @@
 #include "warnings.h"
 
 #include "Lines.h"
-#include "escape.h"
+#include "text.h"
 #include "tuning.h"
 
 namespace dds {

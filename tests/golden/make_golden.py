@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the golden reports of dds-tables --report from an independent exact
-computation: Python's integers and fractions, the 64-bit-significand unit
-emulated here on its own, and the summed-decade extremes found by trying every
-10 Hz step of the band. Run it from the repository's root; the reports it
-writes are committed, and the suite compares the program against them.
+"""Writes the golden outputs of dds-tables --report and --calibrate from an
+independent exact computation: Python's integers and fractions, the
+64-bit-significand unit emulated here on its own, and the summed-decade
+extremes found by trying every 10 Hz step of the band. The outputs it writes
+are committed, and the suite compares the program against them.
 
 Usage: tests/golden/make_golden.py   (takes about a minute)
 """
@@ -124,9 +124,8 @@ def wrap(text, width=78, indent=9):
     return "\n".join(lines + [line]) + "\n"
 
 
-def report(clock_text, if_text, band=None):
-    clock = hz_of_mhz(clock_text)
-    if_hz = hz_of_mhz(if_text)
+def tables(clock, if_hz):
+    """The rows (name, requested Hz, word), decade words and warnings."""
     warnings = []
     rows = []
     if if_hz > 0:
@@ -159,6 +158,12 @@ def report(clock_text, if_text, band=None):
                         "their words remain.")
     if zero:
         raise ValueError("no golden case has a zero word")
+    return rows, words, warnings
+
+
+def report(clock_text, if_text, band=None):
+    clock = hz_of_mhz(clock_text)
+    rows, words, warnings = tables(clock, hz_of_mhz(if_text))
     if band is None:
         steps = -((-clock) // 20) - 1  # ceil(clock / 20) - 1
         band = (10, min(steps * 10, 99999990)) if steps >= 1 else None
@@ -210,6 +215,56 @@ def report(clock_text, if_text, band=None):
     return text, json.dumps(as_json, indent=2) + "\n"
 
 
+def calibration(clock_text, set_text, measured_text):
+    clock = hz_of_mhz(clock_text)
+    _, words, warnings = tables(clock, Fraction(0))
+    set_hz = round_integer(hz_of_mhz(set_text))
+    assert set_hz % 10 == 0 and 10 <= set_hz <= 99999990
+    word, rest = 0, set_hz // 10
+    for decade_word in words:
+        word += (rest % 10) * decade_word
+        rest //= 10
+    word %= TWO32
+    measured = hz_of_mhz(measured_text)
+    expected = word * clock / TWO32
+    true_clock = measured * TWO32 / word
+    offset = true_clock - clock
+    ppm = offset / clock * 1000000
+    if 2 * set_hz >= clock:
+        warnings.append("The set frequency is at or above half the clock, where the synthesizer's "
+                        "output is an alias: the counter may have read another frequency than the "
+                        "one the word makes.")
+    mhz = fixed(true_clock / 1000000, 9)
+    text = f"Nominal clock:  {fixed(clock, 9)} Hz\n"
+    text += f"Set to:         {set_hz} Hz, word {word:08X} ({word}) as the firmware sums it\n"
+    text += f"Expected:       {fixed(expected, 9)} Hz, that word at the nominal clock\n"
+    text += f"Measured:       {fixed(measured, 9)} Hz\n"
+    text += f"True clock:     {fixed(true_clock, 9)} Hz\n"
+    text += f"Offset:         {fixed(offset, 9)} Hz, {fixed(ppm, 9)} ppm\n"
+    text += f"\nThe clock to type into the window or to give --clock: {mhz}\n"
+    for warning in warnings:
+        text += "\n" + wrap("Warning: " + warning)
+    as_json = {
+        "nominal_clock_hz": float(clock), "set_hz": set_hz, "word": word,
+        "expected_hz": float(expected), "measured_hz": float(measured),
+        "clock_hz": float(true_clock), "clock_mhz": mhz, "offset_hz": float(offset),
+        "offset_ppm": float(ppm), "warnings": warnings,
+    }
+    return text, json.dumps(as_json, indent=2) + "\n"
+
+
+# name: (clock text, set text, measured text), for --calibrate
+CALIBRATIONS = {
+    # A crystal 17.5 ppm fast, read at 7 MHz.
+    "calibrate-50-7": ("50", "7", "7.0001225"),
+    # 42 ppm slow at 180 MHz, read at 14.074 MHz with a counter's 0.1 Hz.
+    "calibrate-180-14.074": ("180", "14.074", "14.0734088"),
+    # Tuned to 10 Hz: the smallest word there is, and a fraction of a Hz read.
+    "calibrate-125-10Hz": ("125", "0.00001", "0.0000100004"),
+    # At 30 MHz tuned to 20 MHz, above half the clock: an alias, and a warning.
+    "calibrate-30-20": ("30", "20", "19.99912"),
+}
+
 # name: (clock text, IF text, band in Hz or None for the usable band,
 #        the extra arguments that choose that band)
 CASES = {
@@ -229,7 +284,18 @@ CASES = {
 def main():
     for name, (clock_text, if_text, band, extra) in CASES.items():
         text, as_json = report(clock_text, if_text, band)
-        args = ["--clock", clock_text, "--if", if_text] + extra
+        args = ["--report", "--clock", clock_text, "--if", if_text] + extra
+        with open(os.path.join(HERE, name + ".args"), "w") as out:
+            out.write("\n".join(args) + "\n")
+        with open(os.path.join(HERE, name + ".txt"), "w") as out:
+            out.write(text)
+        with open(os.path.join(HERE, name + ".json"), "w") as out:
+            out.write(as_json)
+        print("wrote", name)
+    for name, (clock_text, set_text, measured_text) in CALIBRATIONS.items():
+        text, as_json = calibration(clock_text, set_text, measured_text)
+        args = ["--calibrate", "--clock", clock_text, "--set", set_text, "--measured",
+                measured_text]
         with open(os.path.join(HERE, name + ".args"), "w") as out:
             out.write("\n".join(args) + "\n")
         with open(os.path.join(HERE, name + ".txt"), "w") as out:

@@ -1,4 +1,4 @@
-#include "escape.h"
+#include "text.h"
 
 namespace dds {
 
@@ -42,6 +42,25 @@ std::string EscapeControls(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string Wrapped(std::string_view text, std::size_t width, std::size_t indent) {
+  std::string out, line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + '\n';
+      line.assign(indent, ' ');
+    } else if (!line.empty()) {
+      line += ' ';
+    }
+    line += word;
+    start = end + 1;
+  }
+  return out + line + '\n';
 }
 
 }  // namespace dds

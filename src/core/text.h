@@ -1,6 +1,7 @@
-// Showing outside text (file names, entry texts) in a message safely.
-#ifndef DDS_ESCAPE_H_
-#define DDS_ESCAPE_H_
+// Text for people: outside text (file names, entry texts) shown safely, and
+// long sentences broken into lines.
+#ifndef DDS_TEXT_H_
+#define DDS_TEXT_H_
 
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ namespace dds {
 // else, backslashes and other UTF-8 included, stays as it is. Cannot fail.
 std::string EscapeControls(std::string_view text);
 
+// `text` broken at blanks into lines of at most `width` characters (a longer
+// word stands alone on its line), the lines after the first indented by
+// `indent` blanks; every line ends in "\n". Precondition: indent < width.
+std::string Wrapped(std::string_view text, std::size_t width, std::size_t indent);
+
 }  // namespace dds
 
-#endif  // DDS_ESCAPE_H_
+#endif  // DDS_TEXT_H_

@@ -1,0 +1,64 @@
+// Calibrating the reference clock from one measurement. A crystal that is off
+// puts every output off by the same ratio: the firmware, tuned to SET, sends
+// its summed word W, the synthesizer puts out W × clock / 2^32, and a counter
+// reads MEASURED; so the true clock is MEASURED × 2^32 / W, exactly.
+#ifndef DDS_CALIBRATION_H_
+#define DDS_CALIBRATION_H_
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exact.h"
+#include "tables.h"
+
+namespace dds {
+
+// A measurement that gives no usable clock: a measured 0, or a word of 0.
+class CalibrationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Calibration {
+  double nominal_clock_hz = 0;  // the clock the tables were made with
+  std::uint64_t set_hz = 0;     // what the firmware was tuned to
+  std::uint32_t word = 0;       // the word it sends for set_hz (SummedWord)
+  Rational expected_hz;         // word × nominal clock / 2^32
+  double measured_hz = 0;       // what the counter read
+  Rational clock_hz;            // measured × 2^32 / word: the true clock
+  Rational offset_hz;           // clock - nominal clock
+  Rational offset_ppm;          // offset / nominal clock × 10^6
+  std::vector<std::string> warnings;
+};
+
+// The frequency the firmware can be tuned to nearest to `hz`: `hz` rounded to
+// a whole Hz (ties to even), if that is a multiple of 10 from kLowestSummedHz
+// to kHighestSummedHz; nothing otherwise.
+std::optional<std::uint64_t> FirmwareFrequency(const Rational& hz);
+
+// The calibration of `tables` (made with the nominal clock) from the firmware
+// tuned to `set_hz` and the counter reading `measured_hz`. Adds the tables'
+// warnings, and one when set_hz is at or above half the clock (the counter may
+// then read an alias). Preconditions: set_hz as FirmwareFrequency gives;
+// measured_hz finite and not negative.
+// Throws CalibrationError for a measured 0 or a word of 0.
+Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measured_hz);
+
+// The true clock in MHz with 9 decimals, the text to type into the window or
+// pass to --clock; rounded to nearest, ties to even.
+std::string ClockMegahertzText(const Calibration& calibration);
+
+// For people: every value, Hz with 9 decimals, the clock to type, warnings.
+std::string CalibrationText(const Calibration& calibration);
+
+// One JSON object: nominal_clock_hz, set_hz, word, expected_hz, measured_hz,
+// clock_hz, clock_mhz (ClockMegahertzText), offset_hz, offset_ppm, warnings.
+// Numbers are the doubles nearest to the exact values.
+std::string CalibrationJson(const Calibration& calibration);
+
+}  // namespace dds
+
+#endif  // DDS_CALIBRATION_H_
