@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the entry conversion and the cost of one whole run.
 // Build the `bench` target and run build/default/bench/bench.
 #include <benchmark/benchmark.h>

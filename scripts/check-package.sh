@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build, installs it on this machine, runs the
-# installed dds-tables (--version and one run, whose files must equal the
-# build's own), and removes the package again. Needs root (or sudo).
+# SPDX-License-Identifier: MIT
+# Builds the Debian package of a build, checks it with lintian (no error, no
+# warning), installs it on this machine, runs the installed dds-tables
+# (--version and one run, whose files must equal the build's own), and removes
+# the package again. Needs root (or sudo).
 # Usage: check-package.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -11,6 +13,8 @@ sudo=""
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/dds-calculator_*_*.deb | head -n 1)"
 echo "package: $deb"
+# Debian's own checks: no error and no warning (information tags are shown).
+lintian --fail-on error,warning --display-info "$deb"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "$deb" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y dds-calculator >/dev/null' EXIT
 

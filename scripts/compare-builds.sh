@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs two builds of dds-tables on a table of cases and checks that they write
 # byte-identical files and reports: the proof that the arithmetic leans on no
 # host's long double.

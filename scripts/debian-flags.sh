@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints the CMake arguments that give a build Debian's own compiler and
 # linker flags (dpkg-buildflags, with every hardening feature: fortify, stack
 # protector, relro and bind-now, PIE), as Debian's packaging would pass them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # libFuzzer with an oracle, on the project's fuzz targets.
 #   fuzz.sh build              configure and build the fuzz preset (clang)
 #   fuzz.sh run NAME RUNS      run NAME's fuzzer for RUNS inputs from its corpus

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes docs/calculator.png: the calculator in a virtual X server (Xvfb) under
 # the openbox window manager, cropped to the window and its frame.
 # Needs: xvfb openbox xdotool x11-utils imagemagick, and a built build/default.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, running and testing need,
 # asking apt only when something is missing.
 set -euo pipefail
@@ -12,7 +13,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   gputils gpsim strace
   xvfb xdotool x11-utils openbox
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
 )
 
 missing=()

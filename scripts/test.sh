@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Set-up and the whole test suite, from a clean clone on Debian 12:
 #   1. the ordinary build: every test, the libFuzzer runs included;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dds_tables.h in the hands of a C compiler and a C++ compiler, pedantic and
 // warnings as errors: a small program prints the words it holds, which must
 // be those that iftable.inc and decades.inc list in their retlw lines.

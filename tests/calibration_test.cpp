@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calibration closes the loop: measure, type in the printed clock, and the
 // new tables put the set frequency where it belongs.
 #include "calibration.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dds-tables run as a process, as Makefiles and scripts run it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact 64-bit-significand arithmetic, checked by hand-worked boundary
 // cases and, where long double is the x87 format, against the hardware.
 #include "extended.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build into a scratch prefix and checks that every file lands in
 # its usual place. Usage: install_layout.sh BUILD_DIR WITH_GUI(0|1)
 set -euo pipefail
@@ -8,10 +9,11 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-expected=(bin/dds-tables share/man/man1/dds-tables.1)
+expected=(bin/dds-tables share/man/man1/dds-tables.1.gz share/doc/dds-calculator/copyright
+  share/doc/dds-calculator/changelog.gz)
 if [ "$gui" = 1 ]; then
   id=net.vorbek.DdsCalculator
-  expected+=(bin/dds-calculator "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+  expected+=(bin/dds-calculator share/man/man1/dds-calculator.1.gz "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$id.svg" "share/icons/hicolor/48x48/apps/$id.png"
     "share/icons/hicolor/128x128/apps/$id.png")
 fi

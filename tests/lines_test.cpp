@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Lines.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated tables on the real tools: dds-tables writes them, gpasm
 // assembles them into a small PIC16F88 program that reads every byte back
 // through computed-goto tables, gpsim runs it, and the bytes it stored in RAM

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReplaceFiles on what a firmware folder may hold: links into other folders,
 // files with their own permissions and owners.
 #include "file_replace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact arithmetic and the report against an independent exact oracle
 // (GMP's rationals), and the summed-decade extremes against brute force over
 // every 10 Hz step of a band.

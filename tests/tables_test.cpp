@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tables.h"
 
 #include <gtest/gtest.h>

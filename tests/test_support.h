@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the tests: scratch directories and whole-file reads.
 #ifndef DDS_TESTS_TEST_SUPPORT_H_
 #define DDS_TESTS_TEST_SUPPORT_H_

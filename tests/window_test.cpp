@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calculator window under Qt's offscreen platform: what it shows, how it
 // answers the keyboard, and what Calculate and Close do.
 #include <gtest/gtest.h>
@@ -93,6 +94,15 @@ TEST_F(WindowTest, StartsWithTheDefaultEntries) {
   EXPECT_EQ(form_->bCalculate->text(), "Calculate");
   EXPECT_EQ(form_->bClose->text(), "Close");
   EXPECT_EQ(QApplication::focusWidget(), form_->DDS_CLOCK);
+}
+
+TEST_F(WindowTest, IconIsCompiledIn) {
+  const QIcon icon = form_->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QList<QSize> sizes = icon.availableSizes();
+  EXPECT_EQ(sizes.size(), 2);
+  EXPECT_TRUE(sizes.contains(QSize(48, 48)));
+  EXPECT_TRUE(sizes.contains(QSize(128, 128)));
 }
 
 TEST_F(WindowTest, FixedSizeFlagsAndGeometry) {

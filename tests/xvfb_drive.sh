@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Drives the real calculator in a virtual X server, as a person would, with
 # the keyboard and the mouse: Enter in an entry does nothing, Tab then Space
 # runs Calculate and shows the completion box, Close ends the program.

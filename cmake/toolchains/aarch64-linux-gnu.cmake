@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu;
 # tests run under qemu-user (Debian's qemu-user). Meant with DDS_BUILD_GUI=OFF.
 set(CMAKE_SYSTEM_NAME Linux)

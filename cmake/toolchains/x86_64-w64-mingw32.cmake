@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64);
 # the programs run under wine where it is installed. Meant with DDS_BUILD_GUI=OFF.
 set(CMAKE_SYSTEM_NAME Windows)

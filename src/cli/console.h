@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard output and error for a command whose exit status must never lie:
 // every write is checked, and a failed one turns success into failure.
 #ifndef DDS_CLI_CONSOLE_H_

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // dds-tables: the Calculate run of the calculator window, for Makefiles and
 // scripts. Same texts, same arithmetic, same bytes; no display needed.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -96,7 +98,16 @@ std::optional<dds::Band> ChosenBand(const Options& options, double clock_hz) {
 
 // Options that make no sense together, and options for a mode not chosen.
 void CheckCombinations(const CLI::App& app, const Options& options) {
-  auto given = [&](const char* name) { return app.count(name) > 0; };
+  // The long names of the options given, gathered in one pass.
+  std::vector<std::string> given_names;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() > 0 && !option->get_lnames().empty()) {
+      given_names.push_back("--" + option->get_lnames().front());
+    }
+  }
+  auto given = [&](std::string_view name) {
+    return std::find(given_names.begin(), given_names.end(), name) != given_names.end();
+  };
   if (options.report && options.calibrate) {
     throw UsageError("--report and --calibrate exclude each other");
   }

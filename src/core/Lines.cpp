@@ -1,8 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "Lines.h"
 
-#include <charconv>
 #include <cstdint>
-#include <system_error>
 
 #include "exact.h"
 #include "extended.h"
@@ -39,7 +38,8 @@ std::string CleanNumber(std::string_view text) {
 // an entry of any length costs time in proportion to it and a bounded amount
 // of memory. The digits are reduced to at most kKeptDigits significant ones,
 // plus a trailing 1 standing for any non-zero digits dropped after them, and a
-// decimal exponent; from_chars then rounds that short form correctly.
+// decimal exponent; that short form is then rounded exactly, the same way on
+// every platform (no C library's conversion, no floating-point environment).
 double NumberFromText(std::string_view text) {
   std::string significant;
   std::int64_t exponent = 0;  // value = significant × 10^exponent
@@ -66,18 +66,16 @@ double NumberFromText(std::string_view text) {
     significant += '1';
     --exponent;
   }
-  const std::string number = significant + "e" + std::to_string(exponent);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                            std::chars_format::scientific);
-  if (error == std::errc::result_out_of_range) {
-    // Out of range both ways: a number of 1 or more can only be too large, a
-    // smaller one only too small, which rounds to zero and is no fault.
-    const std::int64_t whole_digits = static_cast<std::int64_t>(significant.size()) + exponent;
-    if (whole_digits > 0) throw OverflowError();
-    return 0.0;
-  }
-  return value;
+  // Beyond these the value is at least 10^309, above the largest double, or
+  // below 10^-324, less than half the smallest subnormal; in between it is
+  // rounded exactly (a power of ten of at most some 1100 digits).
+  const auto digits = static_cast<std::int64_t>(significant.size());
+  if (digits + exponent > 309) throw OverflowError();
+  if (digits + exponent < -323) return 0.0;
+  const Integer scale = boost::multiprecision::pow(
+      Integer(10), static_cast<unsigned>(exponent < 0 ? -exponent : exponent));
+  const Integer value(significant);
+  return NearestDouble(exponent < 0 ? Rational(value, scale) : Rational(value * scale));
 }
 
 std::string IgnoredText(std::string_view text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frequency entry text: turns whatever the user typed into a number.
 #ifndef DDS_LINES_H_
 #define DDS_LINES_H_

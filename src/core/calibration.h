@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calibrating the reference clock from one measurement. A crystal that is off
 // puts every output off by the same ratio: the firmware, tuned to SET, sends
 // its summed word W, the synthesizer puts out W × clock / 2^32, and a counter

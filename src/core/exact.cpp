@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exact.h"
 
 #include <cmath>
@@ -23,13 +24,11 @@ Rational PowerOfTwo(int power) {
 
 Rational ExactValue(double value) {
   if (!std::isfinite(value)) throw InvalidOperationError();
-  if (value == 0) return 0;
+  std::uint64_t significand = 0;
   int exponent = 0;
-  // |value| = fraction × 2^exponent, fraction in [0.5, 1): 53 bits an integer.
-  const double fraction = std::frexp(std::fabs(value), &exponent);
-  const auto significand = static_cast<std::int64_t>(std::ldexp(fraction, 53));
-  const Rational magnitude = Rational(significand) * PowerOfTwo(exponent - 53);
-  return value < 0 ? Rational(-magnitude) : magnitude;
+  DecomposeDouble(value, significand, exponent);
+  const Rational magnitude = Rational(significand) * PowerOfTwo(exponent);
+  return std::signbit(value) ? Rational(-magnitude) : magnitude;
 }
 
 std::string FixedText(const Rational& value, int decimals) {
@@ -79,7 +78,7 @@ double NearestDouble(const Rational& value) {
     ++e;
   }
   if (e > 1024 - 53) throw OverflowError();
-  const double magnitude = std::ldexp(q.convert_to<double>(), static_cast<int>(e));
+  const double magnitude = ComposeDouble(q.convert_to<std::uint64_t>(), static_cast<int>(e));
   return value < 0 ? -magnitude : magnitude;
 }
 

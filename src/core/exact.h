@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact rational arithmetic for what the words really produce: every value the
 // report and the calibration show is computed without rounding (Boost's
 // cpp_int and cpp_rational), and rounded once, only to be shown.

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "extended.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,6 +18,8 @@ InvalidOperationError::InvalidOperationError()
 namespace {
 
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
+constexpr int kExponentBias = 1023;
 
 // Far beyond any exponent a double operand reaches in a few operations, and far
 // inside int, so that sums of two exponents never overflow.
@@ -137,6 +141,37 @@ Extended operator/(Extended a, Extended b) {
   return Extended::Round(quotient, exponent, rest_vs_half);
 }
 
+double ComposeDouble(std::uint64_t significand, int exponent) {
+  if (significand == 0) return 0.0;
+  while (significand >= 2 * kHiddenBit) {  // exact by the precondition
+    significand >>= 1;
+    ++exponent;
+  }
+  // Normalize to the hidden bit, as far as the exponent range lets it.
+  while (significand < kHiddenBit && exponent + 52 + kExponentBias > 1) {
+    significand <<= 1;
+    --exponent;
+  }
+  const std::uint64_t bits =
+      significand >= kHiddenBit
+          ? (static_cast<std::uint64_t>(exponent + 52 + kExponentBias) << 52) |
+                (significand - kHiddenBit)
+          : significand;  // a subnormal, whose last place is 2^-1074
+  return std::bit_cast<double>(bits);
+}
+
+void DecomposeDouble(double value, std::uint64_t& significand, int& exponent) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  significand = bits & (kHiddenBit - 1);
+  if (biased == 0) {
+    exponent = -1074;  // zero or a subnormal
+  } else {
+    significand |= kHiddenBit;
+    exponent = biased - kExponentBias - 52;
+  }
+}
+
 double Extended::ToDouble() const {
   if (IsZero()) return 0.0;
   // The value lies in [2^top, 2^(top+1)).
@@ -152,7 +187,7 @@ double Extended::ToDouble() const {
   if (top > 1023 || (top == 1023 && (rounded >> 53))) throw OverflowError();
   // Exact: `rounded` has at most 54 bits, a power of two when it has 54, and
   // the product is a representable double.
-  return std::ldexp(static_cast<double>(rounded), scale);
+  return ComposeDouble(rounded, scale);
 }
 
 std::int64_t Extended::ToInt64() const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Extended: the arithmetic of a floating-point unit with a 64-bit significand,
 // done in software so that every compiler and processor gets the same bits.
 //
@@ -46,6 +47,16 @@ class InvalidOperationError : public ArithmeticError {
  public:
   InvalidOperationError();
 };
+
+// significand × 2^exponent as a double, built bit by bit (no C library call).
+// Precondition: the value is a double exactly: after dropping trailing zero
+// bits the significand fits in 53 bits, within the exponent range (2^-1074
+// the lowest place, below 2^1024).
+double ComposeDouble(std::uint64_t significand, int exponent);
+
+// A finite double's magnitude as significand × 2^exponent, the significand
+// below 2^53 (and 0 for zero), exactly. Precondition: `value` is finite.
+void DecomposeDouble(double value, std::uint64_t& significand, int& exponent);
 
 class Extended {
  public:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "file_replace.h"
 
 #include <atomic>
@@ -19,6 +20,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -59,8 +63,16 @@ std::string SystemReason(std::error_code code) {
 // 64 random bits as hex: unguessable, so the name cannot be planted in advance
 // (and the exclusive open refuses anything that is there anyway).
 std::string RandomSuffix() {
-  std::random_device device;
-  const std::uint64_t bits = (std::uint64_t{device()} << 32) ^ device();
+  std::uint64_t bits = 0;
+#if defined(__linux__)
+  // The kernel's generator straight away: std::random_device would reach it
+  // too, by a longer way that costs a start of the program more than the rest.
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
+#endif
+  {
+    std::random_device device;
+    bits = (std::uint64_t{device()} << 32) ^ device();
+  }
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string suffix(16, '0');
   for (int i = 0; i < 16; ++i)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing a set of files together: readers see the old contents or the new,
 // never a part, and either every file of the set is replaced or none is.
 #ifndef DDS_FILE_REPLACE_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tuning words really produce: each word's actual frequency and
 // error, the tuning step, and the extremes of the error of words summed from
 // decades as the firmware sums them. Exact, from the same words as the files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "summed_decades.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error of tuning by summed decade words, as the firmware tunes: for
 // f = d7 × 10 MHz + … + d1 × 10 Hz (digits 0 to 9) it adds up d_k times the
 // word of each decade, keeps the low 32 bits of the sum, and the synthesizer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two assembler include files of the firmware and the run that writes them.
 //
 // Both files are ASCII with CR LF after every line, the last (empty) one too:

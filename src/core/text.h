@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text for people: outside text (file names, entry texts) shown safely, and
 // long sentences broken into lines.
 #ifndef DDS_TEXT_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tuning words of the AD9851 synthesizer and their hexadecimal bytes.
 //
 // The synthesizer's output is word × clock / 2^32. All arithmetic here is that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "warnings.h"
 
 #include "Lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Warnings: a run whose files will not do what the user meant, said before
 // the firmware is built with them. Each is one sentence that says why.
 #ifndef DDS_WARNINGS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small window toolkit that the calculator's form is written against: a
 // form of fixed size, labeled edits, push buttons whose click handlers may
 // raise, the plain message box and the error box. Built on Qt 6 Widgets.

@@ -1,6 +1,5 @@
+// SPDX-License-Identifier: MIT
 #include "DDS.h"
-
-#include <QIcon>
 
 #include "tables.h"
 
@@ -26,8 +25,6 @@ TForm1::TForm1() : Form(tr("Vorbek Calculator"), QPoint(795, 315), QSize(202, 89
   setTabOrder(bCalculate, bClose);
   setTabOrder(bClose, IFrequency);
   DDS_CLOCK->setFocus();
-
-  setWindowIcon(QIcon::fromTheme("net.vorbek.DdsCalculator"));
 
   bCalculate->OnClick([this] { bCalculateClick(); });
   bClose->OnClick([this] { bCloseClick(); });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calculator window: two entries, Calculate and Close.
 #ifndef DDS_DDS_H_
 #define DDS_DDS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A check that holds in fuzzers and in their replay alike: on failure it says
 // what failed and aborts, which libFuzzer reports with the input.
 #ifndef DDS_TESTS_FUZZ_CHECK_H_

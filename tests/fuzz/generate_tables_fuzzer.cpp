@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole Calculate run in a scratch directory. The input is the clock text,
 // a newline, and the IF text. Afterwards either both files parse back, line by
 // line, to the words that the tuning functions compute for those texts, or the

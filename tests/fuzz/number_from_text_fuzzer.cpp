@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NumberFromText against an independent conversion: the C library's strtod of
 // the kept characters (digits, points and commas as points, up to a second
 // point). Both must agree to the bit, or both see an overflow. Besides:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays fuzz inputs without libFuzzer: each argument is a file, or a
 // directory whose files are all replayed, so that every fuzz target also
 // builds with any compiler and its committed corpus runs in the ordinary suite.

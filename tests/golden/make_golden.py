@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the golden outputs of dds-tables --report and --calibrate from an
 independent exact computation: Python's integers and fractions, the
 64-bit-significand unit emulated here on its own, and the summed-decade

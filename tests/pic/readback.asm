@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; Reads both generated tables back the way the DDS firmware does, through
 ; computed-goto retlw tables, and stores every byte in RAM for the simulator
 ; to inspect: the 28 decade bytes from 10 Hz up, then the 4 IF bytes, each

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
@@ -107,6 +110,12 @@ Form::Form(const QString& caption, QPoint position, QSize client_size) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(client_size);
   move(position);
+  // The program's own icon, from its resources (/program-icon/*.png), where
+  // it has one: no theme lookup, which costs the start more than the window.
+  const QDir icons(":/program-icon");
+  QIcon icon;
+  for (const QString& file : icons.entryList(QDir::Files)) icon.addFile(icons.filePath(file));
+  if (!icon.isNull()) setWindowIcon(icon);
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Button));
   setPalette(colours);
