@@ -7,14 +7,28 @@ include(GNUInstallDirs)
 set(DDS_PACKAGE dds-calculator)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${DDS_PACKAGE})
 
+if(WIN32)
+  # Windows: a zip of the two .exe files (static, stripped), a short
+  # README.txt and the licence, all at its top: cpack -G ZIP.
+  install(TARGETS dds-tables RUNTIME DESTINATION .)
+  if(DDS_BUILD_GUI)
+    install(TARGETS dds-calculator RUNTIME DESTINATION .)
+  endif()
+  configure_file(data/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt COPYONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME ${DDS_PACKAGE})
+  set(CPACK_PACKAGE_FILE_NAME ${DDS_PACKAGE}-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 install(TARGETS dds-tables RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(DDS_BUILD_GUI)
   install(TARGETS dds-calculator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-
-if(WIN32)
-  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
-  return()
 endif()
 
 # A compiler's identification in each binary (.comment) is of no use to a

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libcli11-dev nlohmann-json3-dev libboost-dev libgmp-dev
   libbenchmark-dev python3
   clang libclang-rt-14-dev
-  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64
+  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64 fonts-wine
   qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   gputils gpsim strace
   xvfb xdotool x11-utils openbox

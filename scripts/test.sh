@@ -9,7 +9,8 @@
 #      stack protector, relro, bind-now), as the package is;
 #   5. a 64-bit ARM cross build, its core tests under qemu-user, and its files
 #      compared byte for byte with those of the first build;
-#   6. the same for 64-bit Windows, cross-built with mingw-w64, under wine;
+#   6. the same for 64-bit Windows, cross-built with mingw-w64, under wine,
+#      the Win32 window driven under wine, and the Windows zip built and checked;
 #   7. the Debian package of build 4, installed on this machine and run, then
 #      removed.
 set -euo pipefail
@@ -53,6 +54,7 @@ suite aarch64 ""
 
 stage "64-bit Windows, cross-built with mingw-w64, under wine"
 suite mingw ""
+scripts/check-windows-zip.sh build/mingw
 
 stage "Debian package, installed and run"
 scripts/check-package.sh build/debian

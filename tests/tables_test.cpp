@@ -337,6 +337,7 @@ TEST(TablesFaultTest, MissingDirectory) {
   EXPECT_TRUE(Names(dir.path()).empty());
 }
 
+#ifndef _WIN32  // Windows allows no control characters in names at all
 TEST(TablesFaultTest, NamesInMessagesCannotForgeLines) {
   ScratchDir dir;
   const std::filesystem::path folder = dir / "a\nFloating point overflow\x1B[2K";
@@ -349,6 +350,7 @@ TEST(TablesFaultTest, NamesInMessagesCannotForgeLines) {
                             ": No such file or directory (system error 2)");
   }
 }
+#endif
 
 }  // namespace
 }  // namespace dds

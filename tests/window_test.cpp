@@ -3,6 +3,7 @@
 // answers the keyboard, and what Calculate and Close do.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include "DDS.h"
 #include "tables.h"
 #include "test_support.h"
+#include "toolkit_qt.h"
 
 namespace {
 
@@ -70,9 +72,10 @@ class WindowTest : public ::testing::Test {
     std::filesystem::current_path(cwd_.path());
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    QApplication::setActiveWindow(form_.get());
+    form_->Show();
+    window_ = toolkit::WidgetOf(*form_);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    QApplication::setActiveWindow(window_);
   }
   void TearDown() override {
     Form1 = nullptr;
@@ -83,21 +86,26 @@ class WindowTest : public ::testing::Test {
   ScratchDir cwd_;
   std::filesystem::path previous_dir_;
   std::unique_ptr<TForm1> form_;
+  QWidget* window_ = nullptr;
 };
 
+QLineEdit* Edit(toolkit::LabeledEdit* edit) { return toolkit::EditOf(*edit); }
+QLabel* Label(toolkit::LabeledEdit* edit) { return toolkit::LabelOf(*edit); }
+QPushButton* Push(toolkit::Button* button) { return toolkit::ButtonOf(*button); }
+
 TEST_F(WindowTest, StartsWithTheDefaultEntries) {
-  EXPECT_EQ(form_->windowTitle(), "Vorbek Calculator");
-  EXPECT_EQ(form_->DDS_CLOCK->text(), "50");
-  EXPECT_EQ(form_->IFrequency->text(), "10.7");
-  EXPECT_EQ(form_->DDS_CLOCK->EditLabel()->text(), "DDS Clock [MHz]:");
-  EXPECT_EQ(form_->IFrequency->EditLabel()->text(), "IF [MHz]:");
-  EXPECT_EQ(form_->bCalculate->text(), "Calculate");
-  EXPECT_EQ(form_->bClose->text(), "Close");
-  EXPECT_EQ(QApplication::focusWidget(), form_->DDS_CLOCK);
+  EXPECT_EQ(window_->windowTitle(), "Vorbek Calculator");
+  EXPECT_EQ(Edit(form_->DDS_CLOCK)->text(), "50");
+  EXPECT_EQ(Edit(form_->IFrequency)->text(), "10.7");
+  EXPECT_EQ(Label(form_->DDS_CLOCK)->text(), "DDS Clock [MHz]:");
+  EXPECT_EQ(Label(form_->IFrequency)->text(), "IF [MHz]:");
+  EXPECT_EQ(Push(form_->bCalculate)->text(), "Calculate");
+  EXPECT_EQ(Push(form_->bClose)->text(), "Close");
+  EXPECT_EQ(QApplication::focusWidget(), Edit(form_->DDS_CLOCK));
 }
 
 TEST_F(WindowTest, IconIsCompiledIn) {
-  const QIcon icon = form_->windowIcon();
+  const QIcon icon = window_->windowIcon();
   ASSERT_FALSE(icon.isNull());
   const QList<QSize> sizes = icon.availableSizes();
   EXPECT_EQ(sizes.size(), 2);
@@ -106,11 +114,11 @@ TEST_F(WindowTest, IconIsCompiledIn) {
 }
 
 TEST_F(WindowTest, FixedSizeFlagsAndGeometry) {
-  EXPECT_EQ(form_->size(), QSize(202, 89));
-  EXPECT_EQ(form_->minimumSize(), QSize(202, 89));
-  EXPECT_EQ(form_->maximumSize(), QSize(202, 89));
-  EXPECT_EQ(form_->pos(), QPoint(795, 315));
-  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_EQ(window_->size(), QSize(202, 89));
+  EXPECT_EQ(window_->minimumSize(), QSize(202, 89));
+  EXPECT_EQ(window_->maximumSize(), QSize(202, 89));
+  EXPECT_EQ(window_->pos(), QPoint(795, 315));
+  const Qt::WindowFlags flags = window_->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
@@ -121,16 +129,17 @@ TEST_F(WindowTest, FixedSizeFlagsAndGeometry) {
     QRect geometry;
   };
   const Case cases[] = {
-      {form_->DDS_CLOCK, QRect(8, 24, 89, 21)},
-      {form_->bCalculate, QRect(8, 56, 89, 25)},
-      {form_->bClose, QRect(104, 56, 89, 25)},
-      {form_->IFrequency, QRect(104, 24, 89, 21)},
+      {Edit(form_->DDS_CLOCK), QRect(8, 24, 89, 21)},
+      {Push(form_->bCalculate), QRect(8, 56, 89, 25)},
+      {Push(form_->bClose), QRect(104, 56, 89, 25)},
+      {Edit(form_->IFrequency), QRect(104, 24, 89, 21)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.widget->geometry(), c.geometry) << qPrintable(c.widget->objectName());
 
-  for (const toolkit::LabeledEdit* edit : {form_->DDS_CLOCK, form_->IFrequency}) {
-    const QLabel* label = edit->EditLabel();
+  for (toolkit::LabeledEdit* control : {form_->DDS_CLOCK, form_->IFrequency}) {
+    const QLabel* label = Label(control);
+    const QLineEdit* edit = Edit(control);
     EXPECT_EQ(label->x(), edit->x());
     EXPECT_EQ(label->y() + label->height() + 3, edit->y());
     EXPECT_EQ(label->size(), label->sizeHint());
@@ -141,9 +150,9 @@ TEST_F(WindowTest, FixedSizeFlagsAndGeometry) {
 }
 
 TEST_F(WindowTest, TabOrderRunsClockCalculateCloseIf) {
-  const QWidget* expected[] = {form_->bCalculate, form_->bClose, form_->IFrequency,
-                               form_->DDS_CLOCK};
-  form_->DDS_CLOCK->setFocus();
+  const QWidget* expected[] = {Push(form_->bCalculate), Push(form_->bClose),
+                               Edit(form_->IFrequency), Edit(form_->DDS_CLOCK)};
+  Edit(form_->DDS_CLOCK)->setFocus();
   for (const QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next);
@@ -151,7 +160,8 @@ TEST_F(WindowTest, TabOrderRunsClockCalculateCloseIf) {
 }
 
 TEST_F(WindowTest, EnterAndEscapeInAnEntryPressNothing) {
-  for (toolkit::LabeledEdit* edit : {form_->DDS_CLOCK, form_->IFrequency}) {
+  for (toolkit::LabeledEdit* control : {form_->DDS_CLOCK, form_->IFrequency}) {
+    QLineEdit* edit = Edit(control);
     const std::optional<SeenBox> box = AnswerBox([&] {
       edit->setFocus();
       QTest::keyClick(edit, Qt::Key_Return);
@@ -161,13 +171,13 @@ TEST_F(WindowTest, EnterAndEscapeInAnEntryPressNothing) {
     EXPECT_FALSE(box.has_value());
   }
   EXPECT_TRUE(Names(cwd_.path()).empty());
-  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(window_->isVisible());
 }
 
 TEST_F(WindowTest, TabThenSpaceCalculatesTheDefaults) {
-  form_->DDS_CLOCK->setFocus();
+  Edit(form_->DDS_CLOCK)->setFocus();
   const std::optional<SeenBox> box = AnswerBox([&] {
-    QTest::keyClick(form_->DDS_CLOCK, Qt::Key_Tab);
+    QTest::keyClick(Edit(form_->DDS_CLOCK), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   });
   ASSERT_TRUE(box.has_value());
@@ -189,9 +199,9 @@ TEST_F(WindowTest, TabThenSpaceCalculatesTheDefaults) {
 }
 
 TEST_F(WindowTest, EmptyClockShowsTheErrorBoxAndWritesNothing) {
-  form_->DDS_CLOCK->setText("");
-  form_->IFrequency->setText("10,7 MHz");
-  const std::optional<SeenBox> box = AnswerBox([&] { form_->bCalculate->click(); });
+  Edit(form_->DDS_CLOCK)->setText("");
+  Edit(form_->IFrequency)->setText("10,7 MHz");
+  const std::optional<SeenBox> box = AnswerBox([&] { Push(form_->bCalculate)->click(); });
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "Floating point division by zero");
   EXPECT_EQ(box->icon, QMessageBox::Critical);
@@ -200,11 +210,11 @@ TEST_F(WindowTest, EmptyClockShowsTheErrorBoxAndWritesNothing) {
   EXPECT_TRUE(Names(cwd_.path()).empty());
 
   // Still usable, entries as they were: mend the clock and run again.
-  EXPECT_TRUE(form_->isVisible());
-  EXPECT_EQ(form_->DDS_CLOCK->text(), "");
-  EXPECT_EQ(form_->IFrequency->text(), "10,7 MHz");
-  form_->DDS_CLOCK->setText("50");
-  const std::optional<SeenBox> again = AnswerBox([&] { form_->bCalculate->click(); });
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(Edit(form_->DDS_CLOCK)->text(), "");
+  EXPECT_EQ(Edit(form_->IFrequency)->text(), "10,7 MHz");
+  Edit(form_->DDS_CLOCK)->setText("50");
+  const std::optional<SeenBox> again = AnswerBox([&] { Push(form_->bCalculate)->click(); });
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->text, "Now you can compile source code with MPASM.");
   EXPECT_EQ(Names(cwd_.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
@@ -212,20 +222,20 @@ TEST_F(WindowTest, EmptyClockShowsTheErrorBoxAndWritesNothing) {
 
 TEST_F(WindowTest, EntriesTakeLongTextAndNonAsciiNeverBecomesADigit) {
   const QString long_text(100000, QChar('1'));
-  form_->IFrequency->setText(long_text);
-  EXPECT_EQ(form_->IFrequency->text().size(), long_text.size());
-  form_->IFrequency->setText("10.7");
+  Edit(form_->IFrequency)->setText(long_text);
+  EXPECT_EQ(Edit(form_->IFrequency)->text().size(), long_text.size());
+  Edit(form_->IFrequency)->setText("10.7");
   // A full-width five is dropped like a letter: the clock reads as 0.
-  form_->DDS_CLOCK->setText(QString::fromUtf8("\xEF\xBC\x95"));
+  Edit(form_->DDS_CLOCK)->setText(QString::fromUtf8("\xEF\xBC\x95"));
   EXPECT_EQ(form_->DDS_CLOCK->Text(), "\xEF\xBC\x95");
-  const std::optional<SeenBox> box = AnswerBox([&] { form_->bCalculate->click(); });
+  const std::optional<SeenBox> box = AnswerBox([&] { Push(form_->bCalculate)->click(); });
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "Floating point division by zero");
 }
 
 TEST_F(WindowTest, CloseEndsTheApplication) {
   bool ended_by_close = true;
-  QTimer::singleShot(0, form_->bClose, [&] { form_->bClose->click(); });
+  QTimer::singleShot(0, Push(form_->bClose), [&] { Push(form_->bClose)->click(); });
   // A watchdog, so that a Close that does nothing fails instead of hanging.
   QTimer::singleShot(10000, qApp, [&] {
     ended_by_close = false;
@@ -233,7 +243,7 @@ TEST_F(WindowTest, CloseEndsTheApplication) {
   });
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_TRUE(ended_by_close);
-  EXPECT_FALSE(form_->isVisible());
+  EXPECT_FALSE(window_->isVisible());
 }
 
 TEST(ChooseFontTest, FallsBackToAFaceAndSizeThatFit) {
@@ -252,7 +262,7 @@ TEST(ChooseFontTest, FallsBackToAFaceAndSizeThatFit) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  toolkit::Application application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64);
-# the programs run under wine where it is installed. Meant with DDS_BUILD_GUI=OFF.
+# the programs run under wine where it is installed. The window is the Win32 one.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -1,89 +1,144 @@
 // SPDX-License-Identifier: MIT
-// The small window toolkit that the calculator's form is written against: a
-// form of fixed size, labeled edits, push buttons whose click handlers may
-// raise, the plain message box and the error box. Built on Qt 6 Widgets.
+// The small window toolkit that the calculator's form is written against: the
+// application and its message loop, a form of fixed size, labeled edits, push
+// buttons whose click handlers may raise, the plain message box and the error
+// box. One header, one backend chosen at build time: Qt 6 Widgets
+// (toolkit/qt) or the Win32 API (toolkit/win32). Nothing here shows either.
 //
 // Handlers stay plain: whatever a click handler throws is caught here, where
 // the toolkit calls it, and shown in the error box; no exception ever crosses
-// Qt's event loop, and the window carries on afterwards.
+// the backend's event loop, and the window carries on afterwards.
+//
+// Positions and sizes are pixels at 96 dots per inch; a backend scales them
+// to the screen's resolution. Texts are UTF-8.
 #ifndef DDS_TOOLKIT_H_
 #define DDS_TOOLKIT_H_
 
-#include <QFont>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QString>
-#include <QWidget>
-
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toolkit {
 
+// The application object: made first, in main, before any form.
+class Application {
+ public:
+  Application(int& argc, char** argv);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Runs the message loop until the last form has closed; the exit status.
+  int Run();
+};
+
+// A visible text, translated where the backend has translations (Qt's
+// tr() with `context`), else as it is.
+std::string Translate(const char* context, const char* text);
+
 // The program file's name without its extension; titles both message boxes.
-QString ApplicationTitle();
+std::string ApplicationTitle();
 
 // Shows `text` in a modal box centred on the screen: no icon, one OK button,
 // titled with ApplicationTitle(). Returns when the user dismisses it.
-void ShowMessage(const QString& text);
+void ShowMessage(std::string_view text);
 
 // The same box with the error icon, for a fault raised by a handler.
-void ShowError(const QString& text);
+void ShowError(std::string_view text);
 
 // Calls `handler`; an exception it raises is shown with ShowError (its
 // what(), or a generic text for a non-standard exception) and goes no further.
 void RunHandler(const std::function<void()>& handler);
 
-// The form's font: `family` at `points` if the machine has it; otherwise the
-// first of a list of close sans faces at that size whose rendering of every
-// text in `must_fit` is at most `width` pixels wide; otherwise the first face
-// of the list shrunk until the texts fit.
-QFont ChooseFont(const QString& family, double points, const QStringList& must_fit, int width);
+class Form;
 
-// A top-level window with a fixed client size, a system menu and a close box
-// but no minimize or maximize button, at a fixed position on the screen, in
-// the system's button-face colour.
-class Form : public QWidget {
+// A control of a form: the form owns it, from its making to the form's end.
+class Control {
  public:
-  Form(const QString& caption, QPoint position, QSize client_size);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  void SetFocus();
+
+  struct Native;  // the backend's widget or window handle
+  Native& native() { return *native_; }
+  const Native& native() const { return *native_; }
+
+ protected:
+  explicit Control(std::unique_ptr<Native> native);
+
+ private:
+  std::unique_ptr<Native> native_;
 };
 
 // An edit with its caption label above it, left-aligned with it, the label's
 // bottom edge 3 pixels above the edit, the label sized to its text. The edit
-// takes any text of any length.
-class LabeledEdit : public QLineEdit {
+// takes any text of any length; Enter and Escape in it do nothing.
+class LabeledEdit : public Control {
  public:
-  LabeledEdit(const QString& caption, QWidget* parent);
+  LabeledEdit(std::string_view caption, Form& parent);
 
   // Places the edit, then its label above it.
   void SetBounds(int left, int top, int width, int height);
 
-  // The text as 8-bit characters (UTF-8): bytes beyond ASCII stay what they
-  // are and never turn into ASCII digits.
+  // The text as UTF-8: bytes beyond ASCII stay what they are and never turn
+  // into ASCII digits.
   std::string Text() const;
   void SetText(std::string_view text);
 
-  QLabel* EditLabel() const { return label_; }
-
   static constexpr int kLabelSpacing = 3;
-
- private:
-  QLabel* label_;
 };
 
 // A push button that is never the default: Enter and Escape do not press it.
-class Button : public QPushButton {
+class Button : public Control {
  public:
-  Button(const QString& caption, QWidget* parent);
+  Button(std::string_view caption, Form& parent);
 
-  void SetBounds(int left, int top, int width, int height) {
-    setGeometry(left, top, width, height);
-  }
+  void SetBounds(int left, int top, int width, int height);
 
   // Calls `handler` on each click, through RunHandler.
   void OnClick(std::function<void()> handler);
+};
+
+// A top-level window with a fixed client size, a system menu and a close box
+// but no minimize or maximize button, at a fixed position on the screen, in
+// the system's button-face colour, with the program's own icon (compiled into
+// it). It owns its controls.
+class Form {
+ public:
+  Form(std::string_view caption, int left, int top, int client_width, int client_height);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  // The form's font: `family` at `points` where the system has it; otherwise
+  // a close face in which every text of `must_fit` is at most `width` pixels
+  // wide (the Qt backend's fallback; Windows has the classic faces).
+  void SetFont(std::string_view family, double points, const std::vector<std::string>& must_fit,
+               int width);
+
+  // The order in which Tab moves through `controls`, first to last and round.
+  void SetTabOrder(std::initializer_list<Control*> controls);
+
+  void Show();
+  // Closes the form; the application ends when its last form has closed.
+  void Close();
+
+  struct Native;
+  Native& native() { return *native_; }
+
+ private:
+  friend class Control;
+  friend class LabeledEdit;
+  friend class Button;
+  void Adopt(Control* control);
+
+  std::unique_ptr<Native> native_;
+  std::vector<std::unique_ptr<Control>> controls_;
 };
 
 }  // namespace toolkit

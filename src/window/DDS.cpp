@@ -1,30 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "DDS.h"
 
+#include <string>
+
 #include "tables.h"
+
+namespace {
+
+std::string tr(const char* text) { return toolkit::Translate("TForm1", text); }
+
+}  // namespace
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() : Form(tr("Vorbek Calculator"), QPoint(795, 315), QSize(202, 89)) {
-  DDS_CLOCK = new toolkit::LabeledEdit(tr("DDS Clock [MHz]:"), this);
-  bCalculate = new toolkit::Button(tr("Calculate"), this);
-  bClose = new toolkit::Button(tr("Close"), this);
-  IFrequency = new toolkit::LabeledEdit(tr("IF [MHz]:"), this);
+TForm1::TForm1() : Form(tr("Vorbek Calculator"), 795, 315, 202, 89) {
+  DDS_CLOCK = new toolkit::LabeledEdit(tr("DDS Clock [MHz]:"), *this);
+  bCalculate = new toolkit::Button(tr("Calculate"), *this);
+  bClose = new toolkit::Button(tr("Close"), *this);
+  IFrequency = new toolkit::LabeledEdit(tr("IF [MHz]:"), *this);
 
   // The designed 8-point face where there is one; elsewhere a face in which
-  // each label keeps to its own 89-pixel column.
-  setFont(toolkit::ChooseFont(
-      "MS Sans Serif", 8, {DDS_CLOCK->EditLabel()->text(), IFrequency->EditLabel()->text()}, 89));
+  // each label keeps to its own 89-pixel column. Before the controls are
+  // placed, as the labels size themselves to their text in it.
+  SetFont("MS Sans Serif", 8, {tr("DDS Clock [MHz]:"), tr("IF [MHz]:")}, 89);
 
   DDS_CLOCK->SetBounds(8, 24, 89, 21);
   bCalculate->SetBounds(8, 56, 89, 25);
   bClose->SetBounds(104, 56, 89, 25);
   IFrequency->SetBounds(104, 24, 89, 21);
 
-  setTabOrder(DDS_CLOCK, bCalculate);
-  setTabOrder(bCalculate, bClose);
-  setTabOrder(bClose, IFrequency);
-  DDS_CLOCK->setFocus();
+  SetTabOrder({DDS_CLOCK, bCalculate, bClose, IFrequency});
+  DDS_CLOCK->SetFocus();
 
   bCalculate->OnClick([this] { bCalculateClick(); });
   bClose->OnClick([this] { bCloseClick(); });
@@ -38,8 +44,7 @@ void TForm1::FormCreate() {
 
 void TForm1::bCalculateClick() {
   dds::GenerateTables(DDS_CLOCK->Text(), IFrequency->Text());
-  toolkit::ShowMessage(QString::fromUtf8(dds::kCompletionMessage.data(),
-                                         static_cast<qsizetype>(dds::kCompletionMessage.size())));
+  toolkit::ShowMessage(dds::kCompletionMessage);
 }
 
-void TForm1::bCloseClick() { close(); }
+void TForm1::bCloseClick() { Close(); }

@@ -6,15 +6,14 @@
 #include "toolkit.h"
 
 class TForm1 : public toolkit::Form {
-  Q_OBJECT
-
  public:
   TForm1();
 
+  // Owned by the form, as its controls are.
   toolkit::LabeledEdit* DDS_CLOCK;
-  toolkit::LabeledEdit* IFrequency;
   toolkit::Button* bCalculate;
   toolkit::Button* bClose;
+  toolkit::LabeledEdit* IFrequency;
 
   // Puts the default entries in; runs once, when the window has been made.
   void FormCreate();

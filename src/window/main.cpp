@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include <QApplication>
-
 #include "DDS.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+  toolkit::Application application(argc, argv);
   TForm1 form;
   Form1 = &form;
-  form.show();
-  return application.exec();
+  form.Show();
+  return application.Run();
 }

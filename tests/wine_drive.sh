@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Drives the Windows calculator (the Win32 window) under wine, in a virtual X
+# server with a window manager, as a person would: the window's title and
+# client size, at 96 DPI and at 144; Enter in an entry does nothing; Tab then
+# Space writes both files and shows the completion box; a table of entries,
+# typed in, writes the very bytes that the Linux dds-tables writes for them;
+# an empty clock shows the error box and leaves the files; Close ends it.
+# Usage: wine_drive.sh PATH/TO/dds-calculator.exe PATH/TO/host/dds-tables
+# Needs wine, Xvfb, openbox and xdotool; WINEPREFIX names the prefix to use.
+set -euo pipefail
+for tool in wine wineserver Xvfb openbox xdotool xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    # CI installs them all; a missing one there is a broken set-up, not a skip.
+    [ -n "${CI:-}" ] && { echo "FAIL: $tool missing in CI" >&2; exit 1; }
+    echo "SKIP: $tool not found" >&2
+    exit 77
+  fi
+done
+calculator="$(realpath "$1")"
+tables="$(realpath "$2")"
+work="$(mktemp -d)"
+cleanup() {
+  kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+passed=0
+pass() { passed=$((passed + 1)); }
+
+wait_for() {  # up to 20 s for a condition given as a command
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+exec 3<>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+wait_for test -s "$work/displayfd" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/displayfd")" WINEDEBUG=-all
+openbox >/dev/null 2>&1 &
+wm=$!
+: "${WINEPREFIX:?WINEPREFIX must name the wine prefix}"
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+
+window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+window_open() { test -n "$(window_of '^Vorbek Calculator$')"; }
+box_open() { test -n "$(window_of '^dds-calculator$')"; }
+box_closed() { ! box_open; }
+app_ended() { ! kill -0 "$app" 2>/dev/null; }
+client_size() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
+
+# Starts the calculator in $work/run at a resolution of $1 DPI.
+start() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -w
+  mkdir -p "$work/run"
+  (cd "$work/run" && exec wine "$calculator" >"$work/app.log" 2>&1) &
+  app=$!
+  wait_for window_open || fail "the window did not open at $1 DPI"
+  window="$(window_of '^Vorbek Calculator$')"
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  sleep 0.5
+}
+
+stop() {
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  app=""
+}
+
+# At 144 DPI the 96-DPI layout is scaled by 1.5: 202 × 89 becomes 303 × 134.
+start 144
+[ "$(client_size "$window")" = 303x134 ] || fail "client size at 144 DPI: $(client_size "$window")"
+pass
+stop
+
+start 96
+[ "$(client_size "$window")" = 202x89 ] || fail "client size at 96 DPI: $(client_size "$window")"
+pass
+
+# Where a point of the 96-DPI layout is on the screen, for the mouse.
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+
+# Focus starts in the clock entry; Enter there presses nothing.
+xdotool key --window "$window" Return
+sleep 1
+box_open && fail "Enter in the clock entry opened a box"
+ls "$work/run"/*.inc >/dev/null 2>&1 && fail "Enter in the clock entry wrote files"
+pass
+
+# Tab to Calculate, Space presses it: the defaults' files and the box.
+mkdir "$work/reference"
+(cd "$work/reference" && "$tables" --quiet --clock 50 --if 10.7)
+xdotool key Tab space
+wait_for box_open || fail "Tab then Space showed no box"
+cmp "$work/run/iftable.inc" "$work/reference/iftable.inc" || fail "iftable.inc of the defaults"
+cmp "$work/run/decades.inc" "$work/reference/decades.inc" || fail "decades.inc of the defaults"
+xdotool key Return
+wait_for box_closed || fail "the completion box stayed"
+pass
+
+# Types `2` into the entry at the layout point `1`, replacing what was there
+# (wine's edit boxes take no Ctrl+A, so Home, then Shift+End).
+type_into() {
+  click_at "${1% *}" "${1#* }"
+  xdotool key Home shift+End BackSpace
+  [ -z "$2" ] || xdotool type --delay 30 -- "$2"
+}
+clock_entry="50 34"
+if_entry="148 34"
+calculate="52 68"
+close="148 68"
+
+# A table of entries: each run must write what dds-tables writes for the same
+# texts over the same earlier files (an IF of 0 leaves iftable.inc alone).
+cases=("180|0.455" "50 MHz|10,7" "5O|10.7" "4294.967296|0.0000025" "125|0" "0.0001|abc")
+for entry in "${cases[@]}"; do
+  clock="${entry%%|*}"
+  if_text="${entry#*|}"
+  cp "$work/run"/*.inc "$work/reference/"
+  (cd "$work/reference" && "$tables" --quiet --clock "$clock" --if "$if_text" 2>/dev/null)
+  type_into "$clock_entry" "$clock"
+  type_into "$if_entry" "$if_text"
+  click_at $calculate
+  wait_for box_open || fail "no completion box for '$clock' / '$if_text'"
+  for file in iftable.inc decades.inc; do
+    cmp "$work/run/$file" "$work/reference/$file" || fail "$file for '$clock' / '$if_text'"
+  done
+  xdotool key Return
+  wait_for box_closed || fail "the box stayed for '$clock' / '$if_text'"
+  pass
+done
+
+# An empty clock: the error box, and the files as they were.
+cp "$work/run"/*.inc "$work/reference/"
+type_into "$clock_entry" ""
+click_at $calculate
+wait_for box_open || fail "an empty clock showed no box"
+for file in iftable.inc decades.inc; do
+  cmp "$work/run/$file" "$work/reference/$file" || fail "an empty clock changed $file"
+done
+xdotool key Return
+wait_for box_closed || fail "the error box stayed"
+pass
+
+# Close, with the mouse, ends the program.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+click_at $close
+wait_for app_ended || fail "Close did not end the program"
+app=""
+pass
+echo "$passed passed, 0 failed"
