@@ -9,12 +9,12 @@ import sys
 
 TAG = "SPDX-License-Identifier:"
 STYLES = {  # file ending: the line to add
-    (".cpp", ".h", ".c"): "// SPDX-License-Identifier: MIT",
+    (".cpp", ".h", ".c", ".mjs"): "// SPDX-License-Identifier: MIT",
     (".sh", ".py", ".cmake", "CMakeLists.txt", ".stc", ".supp", ".desktop", ".clang-format",
      ".gitignore", ".ci/run"): "# SPDX-License-Identifier: MIT",
     (".asm",): "; SPDX-License-Identifier: MIT",
     (".1",): '.\\" SPDX-License-Identifier: MIT',
-    (".svg", ".qrc", ".manifest"): "<!-- SPDX-License-Identifier: MIT -->",
+    (".svg", ".manifest", ".html"): "<!-- SPDX-License-Identifier: MIT -->",
     (".metainfo.xml",): "<!-- SPDX-License-Identifier: CC0-1.0 -->",
     (".rc",): "// SPDX-License-Identifier: MIT",
 }
@@ -43,7 +43,8 @@ def main():
             missing.append(path)
             continue
         lines = text.split("\n")
-        at = 1 if lines and (lines[0].startswith("#!") or lines[0].startswith("<?xml")) else 0
+        firsts = ("#!", "<?xml", "<!DOCTYPE")  # these must stay first
+        at = 1 if lines and lines[0].startswith(firsts) else 0
         lines.insert(at, line)
         with open(path, "w", encoding="utf-8") as f:
             f.write("\n".join(lines))

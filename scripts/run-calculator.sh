@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(pwd)"
 top="$(cd "$(dirname "$0")/.." && pwd)"
 
-"$top/scripts/setup-debian.sh"
+"$top/scripts/setup-debian.sh" calculator
 (cd "$top" && cmake --preset app >/dev/null && cmake --build --preset app)
 cd "$here"
 exec "$top/build/app/dds-calculator"

@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian 12 packages that building, running and testing need,
-# asking apt only when something is missing.
+# Installs the Debian 12 packages that building and testing need, asking apt
+# only when something is missing.
+#   setup-debian.sh              everything the test command needs
+#   setup-debian.sh calculator   only what building the calculator needs
 set -euo pipefail
 
+# Building the core, dds-tables and the calculator window.
 packages=(
-  cmake ninja-build g++ pkg-config clang-format
-  libgtest-dev libgmock-dev googletest libcli11-dev nlohmann-json3-dev libboost-dev libgmp-dev
-  libbenchmark-dev python3
-  clang libclang-rt-14-dev
-  g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64 fonts-wine
-  qt6-base-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
-  gputils gpsim strace
-  xvfb xdotool x11-utils openbox
-  desktop-file-utils appstream lintian
+  cmake ninja-build g++ pkg-config
+  libcli11-dev nlohmann-json3-dev libboost-dev
+  qt6-base-dev fonts-dejavu-core fonts-liberation2
 )
+if [ "${1:-}" != calculator ]; then
+  packages+=(
+    clang-format libgtest-dev libgmock-dev googletest libgmp-dev libbenchmark-dev python3
+    clang libclang-rt-14-dev
+    g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64 wine wine64 fonts-wine
+    fonts-dejavu-extra
+    gputils gpsim strace
+    xvfb xdotool x11-utils openbox
+    desktop-file-utils appstream lintian
+    emscripten nodejs chromium
+  )
+  # Debian's nodejs comes without npm; other builds of Node bring their own.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

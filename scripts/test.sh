@@ -11,8 +11,11 @@
 #      compared byte for byte with those of the first build;
 #   6. the same for 64-bit Windows, cross-built with mingw-w64, under wine,
 #      the Win32 window driven under wine, and the Windows zip built and checked;
-#   7. the Debian package of build 4, installed on this machine and run, then
-#      removed.
+#   7. WebAssembly (emscripten): the core's tests under Node, dds-tables
+#      compared byte for byte with the first build's, and the one-file page
+#      driven in Debian's chromium;
+#   8. the Debian package of build 4, checked by lintian, installed on this
+#      machine and run, then removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,6 +58,10 @@ suite aarch64 ""
 stage "64-bit Windows, cross-built with mingw-w64, under wine"
 suite mingw ""
 scripts/check-windows-zip.sh build/mingw
+
+stage "WebAssembly: the core's tests under Node, dds-tables, and the page in chromium"
+npm ci --prefix web --no-audit --no-fund
+suite wasm ""
 
 stage "Debian package, installed and run"
 scripts/check-package.sh build/debian

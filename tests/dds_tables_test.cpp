@@ -93,9 +93,9 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
       {{"-c", "1,234.5", "-i", "0"},
        {"--clock \"1,234.5\" was read as 1.234 MHz: \".5\" was ignored.", ten_mhz_wrapped}},
       {{"-i", "IF=10,7 MHz"},
-       {"--if \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF=MHz\" was ignored."}},
+       {"--if \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF= MHz\" was ignored."}},
       {{"-i", "10.7\n\x1B[1A"},
-       {"--if \"10.7\\n\\e[1A\" was read as 10.71 MHz: \"\\n\\e[A\" was ignored."}},
+       {"--if \"10.7\\n\\e[1A\" was read as 10.71 MHz: \"\\n\\e[ A\" was ignored."}},
       {{"-c", "50" + std::string(100, 'x')},
        {"--clock \"50" + std::string(38, 'x') + "...\" was read as 50 MHz: \"" +
         std::string(40, 'x') + "...\" was ignored."}},

@@ -16,6 +16,18 @@
 #define DDS_HAVE_FPU_CONTROL 1
 #endif
 
+// WebAssembly has no floating-point exception flags: there these stand in,
+// only so that the comparisons with the x87 unit compile; they skip anyway.
+#ifndef FE_DIVBYZERO
+#define FE_DIVBYZERO 4
+#endif
+#ifndef FE_INVALID
+#define FE_INVALID 1
+#endif
+#ifndef FE_OVERFLOW
+#define FE_OVERFLOW 8
+#endif
+
 namespace dds {
 namespace {
 

@@ -64,6 +64,26 @@ TEST(LinesTest, NumberFromText) {
   for (const Case& c : cases) EXPECT_EQ(NumberFromText(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(LinesTest, IgnoredTextIsWhatTheNumberLeftOut) {
+  struct Case {
+    const char* text;
+    const char* ignored;
+  };
+  const Case cases[] = {
+      {"50", ""},
+      {" 10,7 ", ""},       // blanks and a comma for the point are read
+      {"5O", "O"},          // a letter O for a zero
+      {"5O MHz", "O MHz"},  // runs apart in the text stay apart
+      {"IF=10.7 MHz", "IF= MHz"},
+      {"1e6", "e"},
+      {"-3", "-"},
+      {"1,234.5", ".5"},  // the comma was the point; the second point ends the number
+      {"1.2.3", ".3"},
+      {"\xEF\xBC\x95", "\xEF\xBC\x95"},  // a full-width five is no digit
+  };
+  for (const Case& c : cases) EXPECT_EQ(IgnoredText(c.text), c.ignored) << '"' << c.text << '"';
+}
+
 TEST(LinesTest, LongTextsAreReadToTheirLastCharacter) {
   // Several hundred characters of noise, and the digit that matters at the end.
   std::string text(600, 'x');

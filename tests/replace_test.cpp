@@ -34,7 +34,7 @@ TEST(ReplaceFilesTest, ReplacesEveryFileTogether) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a", "b"}));
 }
 
-#ifndef _WIN32  // symbolic links, permission bits and owners
+#ifdef DDS_TEST_POSIX  // symbolic links, permission bits and owners
 
 void Replace(const fs::path& target, std::string contents) {
   const FileContents files[] = {{target, std::move(contents)}};
@@ -173,7 +173,7 @@ TEST(ReplaceFilesTest, PlantedLinkInASharedFolderIsRefused) {
   EXPECT_EQ(ReadFile(dir / "precious"), "new");
 }
 
-#endif  // _WIN32
+#endif  // DDS_TEST_POSIX
 
 }  // namespace
 }  // namespace dds

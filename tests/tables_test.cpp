@@ -222,7 +222,7 @@ TEST(FailedRunTest, FileFaultsWriteNothing) {
     Prepare prepare;
     testing::ChildSetup setup;  // its `reach`, if set, becomes the run's folder
     const char* file;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
       {"decades.inc held by a directory",
@@ -232,13 +232,13 @@ TEST(FailedRunTest, FileFaultsWriteNothing) {
        },
        {},
        "decades.inc",
-       "Is a directory (system error 21)"},
-#ifndef _WIN32  // staged with POSIX permissions, limits and special files
+       testing::SystemReason(EISDIR)},
+#ifdef DDS_TEST_POSIX  // staged with permissions, limits and special files
       {"read-only folder",
        [](const EarlierRun& run) {
          std::filesystem::permissions(run.path(), std::filesystem::perms(0555));
        },
-       testing::Unprivileged("."), "iftable.inc", "Permission denied (system error 13)"},
+       testing::Unprivileged("."), "iftable.inc", testing::SystemReason(EACCES)},
       // The owner made decades.inc read-only in a folder anyone may write:
       // refused as an open for writing would refuse it, before iftable.inc.
       {"read-only decades.inc",
@@ -252,11 +252,11 @@ TEST(FailedRunTest, FileFaultsWriteNothing) {
            }
          }
        },
-       testing::Unprivileged("."), "decades.inc", "Permission denied (system error 13)"},
+       testing::Unprivileged("."), "decades.inc", testing::SystemReason(EACCES)},
       // iftable.inc (under 700 bytes) fits below the limit, decades.inc does
       // not: the first temporary is complete when the second fails.
       {"file size limit between the two", [](const EarlierRun&) {}, testing::FileSizeLimit(1000),
-       "decades.inc", "File too large (system error 27)"},
+       "decades.inc", testing::SystemReason(EFBIG)},
       {"a FIFO at decades.inc",
        [](const EarlierRun& run) {
          std::filesystem::remove(run / "decades.inc");
@@ -275,7 +275,7 @@ TEST(FailedRunTest, FileFaultsWriteNothing) {
     c.prepare(earlier);
     const auto before = testing::StateOf(earlier.path());
     std::string said;
-#ifdef _WIN32
+#ifndef DDS_TEST_POSIX
     try {
       GenerateTables("50", "10.7", earlier.path());
     } catch (const FileError& e) {
@@ -291,7 +291,7 @@ TEST(FailedRunTest, FileFaultsWriteNothing) {
   }
 }
 
-#ifndef _WIN32
+#ifdef __linux__
 // A disk that has room for iftable.inc but not for decades.inc: a tmpfs of
 // three pages, two of them taken by the earlier files. Mounting one needs
 // root and a mount namespace of the test's own.
@@ -330,14 +330,14 @@ TEST(TablesFaultTest, MissingDirectory) {
     GenerateTables("50", "10.7", dir / "absent");
     FAIL() << "no error";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.what(), "Cannot write " + (dir / "absent" / "iftable.inc").string() +
-                            ": No such file or directory (system error 2)");
+    EXPECT_EQ(e.what(), "Cannot write " + (dir / "absent" / "iftable.inc").string() + ": " +
+                            testing::SystemReason(ENOENT));
     EXPECT_EQ(e.code().value(), ENOENT);
   }
   EXPECT_TRUE(Names(dir.path()).empty());
 }
 
-#ifndef _WIN32  // Windows allows no control characters in names at all
+#ifdef DDS_TEST_POSIX  // Windows allows no control characters in names at all
 TEST(TablesFaultTest, NamesInMessagesCannotForgeLines) {
   ScratchDir dir;
   const std::filesystem::path folder = dir / "a\nFloating point overflow\x1B[2K";

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #ifndef _WIN32
@@ -28,6 +29,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+// POSIX, with child processes and the file system's links, owners and
+// permission bits; not Windows, and not WebAssembly (whose system has none
+// of these): the tests that stage faults with them need it.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define DDS_TEST_POSIX 1
 #endif
 
 namespace dds::testing {
@@ -113,7 +121,7 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
-#ifdef _WIN32
+#ifndef DDS_TEST_POSIX
 // Child processes, and the faults they stage, are POSIX only: a test case's
 // set-up is empty here.
 struct ChildSetup {};
@@ -298,7 +306,14 @@ inline ProgramResult RunProgram(const std::vector<std::string>& args,
   return RunningProgram(args, cwd, setup, output).Wait();
 }
 
-#endif  // _WIN32
+#endif  // DDS_TEST_POSIX
+
+// The text a FileError gives for the system's error `code` (an errno value),
+// whose number differs between systems: "Is a directory (system error 21)".
+inline std::string SystemReason(int code) {
+  return std::error_code(code, std::generic_category()).message() + " (system error " +
+         std::to_string(code) + ")";
+}
 
 }  // namespace dds::testing
 

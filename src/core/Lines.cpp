@@ -74,23 +74,27 @@ double NumberFromText(std::string_view text) {
   if (digits + exponent < -323) return 0.0;
   const Integer scale = boost::multiprecision::pow(
       Integer(10), static_cast<unsigned>(exponent < 0 ? -exponent : exponent));
-  const Integer value(significant);
+  const Integer value = IntegerFromDigits(significant);
   return NearestDouble(exponent < 0 ? Rational(value, scale) : Rational(value * scale));
 }
 
 std::string IgnoredText(std::string_view text) {
   std::string ignored;
   bool after_point = false, stopped = false;
+  bool in_run = false;  // whether the last character was an ignored one
   for (const char c : text) {
-    if (c == ' ' || c == '\t' || (!stopped && IsDigit(c))) continue;
+    const bool read = !stopped && (IsDigit(c) || (IsPoint(c) && !after_point));
     if (!stopped && IsPoint(c)) {
-      if (!after_point) {
-        after_point = true;
-        continue;
-      }
-      stopped = true;  // a second point ends the number, and is itself ignored
+      if (after_point) stopped = true;  // a second point ends the number, and is itself ignored
+      after_point = true;
     }
+    if (read || c == ' ' || c == '\t') {
+      in_run = false;
+      continue;
+    }
+    if (!in_run && !ignored.empty()) ignored += ' ';  // runs apart in the text, apart here
     ignored += c;
+    in_run = true;
   }
   return ignored;
 }

@@ -25,7 +25,9 @@ double NumberFromText(std::string_view text);
 
 // What of `text` NumberFromText does not read, blanks (spaces and tabs) left
 // out: the characters CleanNumber drops, and every one from a second point
-// on. "5O" gives "O", "1,234.5" gives ".5", " 10,7 " gives "". Cannot fail.
+// on, runs that stand apart in the text one blank apart. "5O" gives "O",
+// "5O MHz" gives "O MHz", "1,234.5" gives ".5", " 10,7 " gives "".
+// Cannot fail.
 std::string IgnoredText(std::string_view text);
 
 // The plain decimal text (digits and at most one point, no exponent) with the

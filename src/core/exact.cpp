@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "exact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "extended.h"
 
@@ -16,6 +18,40 @@ std::int64_t BitLength(const Integer& value) {
 }
 
 }  // namespace
+
+Integer IntegerFromDigits(std::string_view digits) {
+  constexpr std::size_t kChunk = 19;  // 10^19 < 2^64
+  Integer value = 0;
+  while (!digits.empty()) {
+    const std::size_t take = std::min(kChunk, digits.size());
+    std::uint64_t chunk = 0, scale = 1;
+    for (std::size_t i = 0; i < take; ++i) {
+      chunk = chunk * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+      scale *= 10;
+    }
+    value = value * scale + chunk;
+    digits.remove_prefix(take);
+  }
+  return value;
+}
+
+std::string DigitsOf(const Integer& value) {
+  constexpr std::uint64_t kChunk = 10'000'000'000'000'000'000u;  // 10^19, 19 digits
+  std::vector<std::uint64_t> chunks;                             // least significant first
+  Integer rest = value, quotient, remainder;
+  do {
+    divide_qr(rest, Integer(kChunk), quotient, remainder);
+    chunks.push_back(remainder.convert_to<std::uint64_t>());
+    rest = quotient;
+  } while (rest != 0);
+  std::string text = std::to_string(chunks.back());
+  for (std::size_t i = chunks.size() - 1; i-- > 0;) {
+    const std::string part = std::to_string(chunks[i]);
+    text.append(19 - part.size(), '0');
+    text += part;
+  }
+  return text;
+}
 
 Rational PowerOfTwo(int power) {
   const Integer one = 1;
@@ -39,7 +75,7 @@ std::string FixedText(const Rational& value, int decimals) {
   const Integer twice_rest = 2 * (numerator % denominator);
   if (twice_rest > denominator || (twice_rest == denominator && bit_test(whole, 0))) ++whole;
 
-  std::string digits = whole.str();
+  std::string digits = DigitsOf(whole);
   const auto places = static_cast<std::size_t>(decimals);
   if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
   if (places > 0) digits.insert(digits.size() - places, ".");

@@ -7,6 +7,7 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 #include <string>
+#include <string_view>
 
 namespace dds {
 
@@ -30,6 +31,12 @@ std::string FixedText(const Rational& value, int decimals);
 // is rounded once, straight to the subnormal precision.
 // Throws OverflowError when the rounded value is 2^1024 or more in magnitude.
 double NearestDouble(const Rational& value);
+
+// The integer of a text of decimal digits (nothing else), and the decimal
+// digits of a non-negative integer: conversions of our own, which keep
+// Boost's stream-based ones (and the C++ streams) out of the program.
+Integer IntegerFromDigits(std::string_view digits);
+std::string DigitsOf(const Integer& value);
 
 // The largest integer <= value, and the smallest >= value.
 Integer Floor(const Rational& value);

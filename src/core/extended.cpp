@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "extended.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -157,11 +156,14 @@ double ComposeDouble(std::uint64_t significand, int exponent) {
           ? (static_cast<std::uint64_t>(exponent + 52 + kExponentBias) << 52) |
                 (significand - kHiddenBit)
           : significand;  // a subnormal, whose last place is 2^-1074
-  return std::bit_cast<double>(bits);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 void DecomposeDouble(double value, std::uint64_t& significand, int& exponent) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   significand = bits & (kHiddenBit - 1);
   if (biased == 0) {
