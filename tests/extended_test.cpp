@@ -5,27 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 
+#include "x87.h"
+
 #if (defined(__x86_64__) || defined(__i386__)) && __has_include(<fpu_control.h>)
 #include <fpu_control.h>
 #define DDS_HAVE_FPU_CONTROL 1
-#endif
-
-// WebAssembly has no floating-point exception flags: there these stand in,
-// only so that the comparisons with the x87 unit compile; they skip anyway.
-#ifndef FE_DIVBYZERO
-#define FE_DIVBYZERO 4
-#endif
-#ifndef FE_INVALID
-#define FE_INVALID 1
-#endif
-#ifndef FE_OVERFLOW
-#define FE_OVERFLOW 8
 #endif
 
 namespace dds {
@@ -149,11 +138,7 @@ TEST(ExtendedTest, FromDoubleIsExact) {
 // Differential checks against an x87 unit. These need long double to be the
 // 64-bit-significand format; elsewhere they are skipped.
 
-constexpr bool kHardwareIsX87 = std::numeric_limits<long double>::digits == 64;
 constexpr int kRandomOperands = 1'000'000;
-
-#define REQUIRE_X87() \
-  if (!kHardwareIsX87) GTEST_SKIP() << "long double has no 64-bit significand here"
 
 // An Extended from a long double; exact where long double has 64 bits.
 Extended FromLong(long double x) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,18 +10,7 @@
 
 #include "extended.h"
 #include "tables.h"
-
-// WebAssembly has no floating-point exception flags: there these stand in,
-// only so that the comparisons with the x87 unit compile; they skip anyway.
-#ifndef FE_DIVBYZERO
-#define FE_DIVBYZERO 4
-#endif
-#ifndef FE_INVALID
-#define FE_INVALID 1
-#endif
-#ifndef FE_OVERFLOW
-#define FE_OVERFLOW 8
-#endif
+#include "x87.h"
 
 namespace dds {
 namespace {
@@ -89,8 +77,6 @@ TEST(TuningTest, MegahertzToHzRoundsTwice) {
 // ---------------------------------------------------------------------------
 // Both word functions against the formulas run on an x87 unit.
 
-constexpr bool kHardwareIsX87 = std::numeric_limits<long double>::digits == 64;
-
 // Hardware words; `fault` is the x87 exception flag raised, or 0.
 std::uint32_t HardwareIfWord(double clock, double if_hz, int& fault) {
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -128,7 +114,7 @@ int FaultOf(const std::function<void()>& run) {
 }
 
 TEST(TuningDifferentialTest, WordsMatchHardware) {
-  if (!kHardwareIsX87) GTEST_SKIP() << "long double has no 64-bit significand here";
+  REQUIRE_X87();
   std::mt19937_64 engine(5);
   std::uniform_real_distribution<double> realistic(1e5, 5e9);
   std::uniform_real_distribution<double> unit(0, 1);

@@ -20,35 +20,22 @@ done
 calculator="$(realpath "$1")"
 tables="$(realpath "$2")"
 work="$(mktemp -d)"
+source "$(dirname "$0")/virtual_desktop.sh"
 cleanup() {
-  kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true
+  kill "${app:-}" 2>/dev/null || true
+  stop_virtual_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 passed=0
 pass() { passed=$((passed + 1)); }
 
-wait_for() {  # up to 20 s for a condition given as a command
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
-exec 3<>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-wait_for test -s "$work/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/displayfd")" WINEDEBUG=-all
-openbox >/dev/null 2>&1 &
-wm=$!
+start_virtual_desktop
+export WINEDEBUG=-all
 : "${WINEPREFIX:?WINEPREFIX must name the wine prefix}"
 wineboot -i >/dev/null 2>&1 || true
 wineserver -w
 
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-window_open() { test -n "$(window_of '^Vorbek Calculator$')"; }
-box_open() { test -n "$(window_of '^dds-calculator$')"; }
-box_closed() { ! box_open; }
 app_ended() { ! kill -0 "$app" 2>/dev/null; }
 client_size() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
 

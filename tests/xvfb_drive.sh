@@ -7,37 +7,20 @@
 set -euo pipefail
 calculator="$1"
 work="$(mktemp -d)"
+source "$(dirname "$0")/virtual_desktop.sh"
 cleanup() {
-  kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true
+  kill "${app:-}" 2>/dev/null || true
+  stop_virtual_desktop
   # DDS_KEEP_LOG=1 shows what the calculator printed, when a run fails.
   if [ -n "${DDS_KEEP_LOG:-}" ]; then cat "$work/app.log" >&2 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Waits up to 10 s for a condition given as a command.
-wait_for() {
-  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
-exec 3<> "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-wait_for test -s "$work/displayfd" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/displayfd")"
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
+start_virtual_desktop
 
 cd "$work"
 "$calculator" >"$work/app.log" 2>&1 &
 app=$!
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-window_open() { test -n "$(window_of '^Vorbek Calculator$')"; }
-box_open() { test -n "$(window_of '^dds-calculator$')"; }
-box_closed() { ! box_open; }
 app_ended() { ! kill -0 "$app" 2>/dev/null; }
 
 wait_for window_open || fail "the window did not open"

@@ -282,28 +282,21 @@ CASES = {
 }
 
 
+def write_case(name, args, text, as_json):
+    """The arguments of one case, a line each, and its two expected outputs."""
+    for ending, contents in ((".args", "\n".join(args) + "\n"), (".txt", text), (".json", as_json)):
+        with open(os.path.join(HERE, name + ending), "w") as out:
+            out.write(contents)
+    print("wrote", name)
+
+
 def main():
     for name, (clock_text, if_text, band, extra) in CASES.items():
-        text, as_json = report(clock_text, if_text, band)
-        args = ["--report", "--clock", clock_text, "--if", if_text] + extra
-        with open(os.path.join(HERE, name + ".args"), "w") as out:
-            out.write("\n".join(args) + "\n")
-        with open(os.path.join(HERE, name + ".txt"), "w") as out:
-            out.write(text)
-        with open(os.path.join(HERE, name + ".json"), "w") as out:
-            out.write(as_json)
-        print("wrote", name)
+        write_case(name, ["--report", "--clock", clock_text, "--if", if_text] + extra,
+                   *report(clock_text, if_text, band))
     for name, (clock_text, set_text, measured_text) in CALIBRATIONS.items():
-        text, as_json = calibration(clock_text, set_text, measured_text)
-        args = ["--calibrate", "--clock", clock_text, "--set", set_text, "--measured",
-                measured_text]
-        with open(os.path.join(HERE, name + ".args"), "w") as out:
-            out.write("\n".join(args) + "\n")
-        with open(os.path.join(HERE, name + ".txt"), "w") as out:
-            out.write(text)
-        with open(os.path.join(HERE, name + ".json"), "w") as out:
-            out.write(as_json)
-        print("wrote", name)
+        write_case(name, ["--calibrate", "--clock", clock_text, "--set", set_text, "--measured",
+                          measured_text], *calibration(clock_text, set_text, measured_text))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@
 #include <QPalette>
 #include <QScreen>
 
-#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -109,16 +108,6 @@ std::string ApplicationTitle() {
 void ShowMessage(std::string_view text) { ShowBox(QMessageBox::NoIcon, text); }
 
 void ShowError(std::string_view text) { ShowBox(QMessageBox::Critical, text); }
-
-void RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-  } catch (...) {
-    ShowError(Translate("toolkit", "Unknown error"));
-  }
-}
 
 QFont ChooseFont(const QString& family, double points, const QStringList& must_fit, int width) {
   const QStringList families = QFontDatabase::families();

@@ -7,7 +7,6 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
-#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -254,16 +253,6 @@ std::string ApplicationTitle() {
 void ShowMessage(std::string_view text) { ShowBox(text, 0); }
 
 void ShowError(std::string_view text) { ShowBox(text, MB_ICONERROR); }
-
-void RunHandler(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-  } catch (...) {
-    ShowError("Unknown error");
-  }
-}
 
 Control::Control(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 Control::~Control() = default;
