@@ -37,7 +37,10 @@ class Formatter : public CLI::Formatter {
   Formatter() { column_width(26); }
   std::string make_option_opts(const CLI::Option* option) const override {
     std::string opts;
-    if (!option->get_type_name().empty()) opts += " " + get_label(option->get_type_name());
+    if (!option->get_type_name().empty()) {
+      opts += ' ';
+      opts += get_label(option->get_type_name());
+    }
     if (!option->get_default_str().empty()) opts += "=" + option->get_default_str();
     return opts;
   }

@@ -78,9 +78,15 @@ std::string FixedText(const Rational& value, int decimals) {
   std::string digits = DigitsOf(whole);
   const auto places = static_cast<std::size_t>(decimals);
   if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
-  if (places > 0) digits.insert(digits.size() - places, ".");
-  if (value < 0 && whole != 0) digits.insert(0, "-");
-  return digits;
+  // Put together by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of
+  // inserting a literal into a string.
+  std::string text = value < 0 && whole != 0 ? "-" : "";
+  text.append(digits, 0, digits.size() - places);
+  if (places > 0) {
+    text += '.';
+    text.append(digits, digits.size() - places, places);
+  }
+  return text;
 }
 
 double NearestDouble(const Rational& value) {

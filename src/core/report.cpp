@@ -93,9 +93,11 @@ std::string ReportText(const Report& report) {
            " Hz to " + std::to_string(report.band->to_hz) +
            " Hz, each word summed\nfrom the decade words as the firmware sums them (modulo "
            "2^32):\n";
-    out += "  maximum error:  " + std::string(width - max.size(), ' ') + max + " Hz, first at " +
+    out += "  maximum error:  ";
+    out += std::string(width - max.size(), ' ') + max + " Hz, first at " +
            std::to_string(summed.max_error_at_hz) + " Hz\n";
-    out += "  minimum error:  " + std::string(width - min.size(), ' ') + min + " Hz, first at " +
+    out += "  minimum error:  ";
+    out += std::string(width - min.size(), ' ') + min + " Hz, first at " +
            std::to_string(summed.min_error_at_hz) + " Hz\n";
   }
   for (const std::string& warning : report.warnings) {
