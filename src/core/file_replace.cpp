@@ -316,13 +316,19 @@ struct Pending {
   bool written = false;
 };
 
-void WriteTemporary(Pending& pending, std::string_view contents) {
+// Creates the temporary of `pending` (registered in `slot` of `cleanup`, so
+// that a signal removes it) and writes and flushes `contents` to it.
+void WriteTemporary(Pending& pending, std::string_view contents, SignalCleanup& cleanup,
+                    std::size_t slot) {
   int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
+  for (int attempt = 0;; ++attempt) {
+    pending.temporary = TemporaryBeside(pending.destination.file);
+    cleanup.Register(slot, pending.temporary);  // before the file exists
     fd = OpenExclusive(pending.temporary);
     if (fd >= 0) break;
-    if (errno != EEXIST || attempt == 100) throw FileError(pending.target, LastError());
-    pending.temporary = TemporaryBeside(pending.destination.file);
+    const std::error_code error = LastError();
+    cleanup.Unregister(slot);  // before the name changes
+    if (error != std::errc::file_exists || attempt == 100) throw FileError(pending.target, error);
   }
   pending.written = true;  // it exists now, and must go if anything fails
   auto fail = [&](std::error_code code) {
@@ -375,9 +381,7 @@ void ReplaceFiles(std::span<const FileContents> files) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       pending[i].target = files[i].target;
       pending[i].destination = Resolve(files[i].target);
-      pending[i].temporary = TemporaryBeside(pending[i].destination.file);
-      cleanup.Register(i, pending[i].temporary);
-      WriteTemporary(pending[i], files[i].contents);
+      WriteTemporary(pending[i], files[i].contents, cleanup, i);
     }
   } catch (...) {
     remove_temporaries(0);
