@@ -22,12 +22,14 @@
 namespace dds::testing {
 
 inline constexpr bool kHardwareIsX87 = std::numeric_limits<long double>::digits == 64;
+inline constexpr const char* kNoX87 = "long double has no 64-bit significand here";
 
 }  // namespace dds::testing
 
 // Skips a test where long double is no x87 format (MSVC, AArch64, wasm).
-#define REQUIRE_X87()                                                                           \
-  if (!::dds::testing::kHardwareIsX87) GTEST_SKIP() << "long double has no 64-bit significand " \
-                                                       "here"
+#define REQUIRE_X87()                                                            \
+  do {                                                                           \
+    if (!::dds::testing::kHardwareIsX87) GTEST_SKIP() << ::dds::testing::kNoX87; \
+  } while (false)
 
 #endif  // DDS_TESTS_X87_H_
