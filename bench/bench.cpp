@@ -64,8 +64,7 @@ BENCHMARK(BM_GenerateTables)->Unit(benchmark::kMicrosecond);
 // again.
 void BM_SummedExtremes(benchmark::State& state, const char* clock_text, bool whole_range) {
   const dds::Tables tables = dds::ComputeTables(clock_text, "0");
-  std::array<std::uint32_t, 7> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
+  const std::array<std::uint32_t, 7> words = dds::DecadeWordValues(tables);
   const dds::Band band = whole_range ? dds::Band{dds::kLowestSummedHz, dds::kHighestSummedHz}
                                      : *dds::UsableBand(tables.clock_hz);
   for (auto _ : state) {

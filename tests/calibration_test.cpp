@@ -16,12 +16,6 @@
 namespace dds {
 namespace {
 
-std::array<std::uint32_t, 7> DecadeWords(const Tables& tables) {
-  std::array<std::uint32_t, 7> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
-  return words;
-}
-
 Rational Abs(const Rational& value) { return value < 0 ? Rational(-value) : value; }
 
 // A crystal `ppm` off its nominal clock; the firmware, built with the nominal
@@ -50,7 +44,7 @@ TEST(CalibrationTest, RoundTripClosesTheLoop) {
     const Tables nominal = ComputeTables(c.clock, "0");
     const double true_clock = nominal.clock_hz * (1 + c.ppm * 1e-6);
     const Rational true_exact = ExactValue(true_clock);
-    const std::uint32_t word = SummedWord(DecadeWords(nominal), c.set_hz);
+    const std::uint32_t word = SummedWord(DecadeWordValues(nominal), c.set_hz);
     const Rational output = Rational(word) * true_exact / PowerOfTwo(32);
     const std::string measured_text = FixedText(output / 1000000, 15);
     const double measured = HzFromMegahertz(NumberFromText(measured_text));
@@ -68,7 +62,7 @@ TEST(CalibrationTest, RoundTripClosesTheLoop) {
               Rational(word) / PowerOfTwo(32) * Rational(6, 10000));
 
     // (b) The new word for set_hz, on the true crystal.
-    const std::uint32_t new_word = SummedWord(DecadeWords(calibrated), c.set_hz);
+    const std::uint32_t new_word = SummedWord(DecadeWordValues(calibrated), c.set_hz);
     const Rational new_error = Rational(new_word) * true_exact / PowerOfTwo(32) - c.set_hz;
     unsigned digit_sum = 0;
     for (std::uint64_t rest = c.set_hz / 10; rest > 0; rest /= 10) {

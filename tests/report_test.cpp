@@ -203,17 +203,11 @@ BruteForce TryEveryStep(double clock, const std::array<std::uint32_t, 7>& words,
   return result;
 }
 
-std::array<std::uint32_t, 7> DecadeWords(const Tables& tables) {
-  std::array<std::uint32_t, 7> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
-  return words;
-}
-
 void ExpectSameExtremes(const char* clock_text, const Band& band) {
   SCOPED_TRACE(std::string(clock_text) + " MHz, " + std::to_string(band.from_hz) + " to " +
                std::to_string(band.to_hz) + " Hz");
   const Tables tables = ComputeTables(clock_text, "0");
-  const auto words = DecadeWords(tables);
+  const auto words = DecadeWordValues(tables);
   const SummedExtremes found = FindSummedExtremes(tables.clock_hz, words, band);
   const BruteForce tried = TryEveryStep(tables.clock_hz, words, band);
   EXPECT_EQ(Q(found.max_error_hz), tried.max);

@@ -33,15 +33,6 @@ const char* Failure(const std::exception& e) {
 
 std::string Hz(const dds::Rational& value) { return dds::FixedText(value, 9); }
 
-std::vector<std::string> EntryWarnings(
-    std::initializer_list<std::pair<const char*, const char*>> entries) {
-  std::vector<std::string> warnings;
-  for (const auto& [label, text] : entries) {
-    if (auto warning = dds::EntryWarning(label, text)) warnings.push_back(std::move(*warning));
-  }
-  return warnings;
-}
-
 nlohmann::ordered_json ReportFigures(const dds::Report& report) {
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   for (const dds::ReportRow& row : report.rows) {
@@ -85,7 +76,7 @@ const char* dds_calculate(const char* clock_text, const char* if_text) {
     files.push_back({{"name", dds::kCHeaderFile}, {"text", dds::CHeaderText(tables)}});
     dds::Report report = dds::MakeReport(tables);
     std::vector<std::string> warnings =
-        EntryWarnings({{kClockLabel, clock_text}, {kIfLabel, if_text}});
+        dds::EntryWarnings({{kClockLabel, clock_text}, {kIfLabel, if_text}});
     warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
     return Answer({{"ok", true},
                    {"message", dds::kCompletionMessage},
@@ -114,7 +105,7 @@ const char* dds_calibrate(const char* clock_text, const char* set_text, const ch
     }
     const dds::Calibration calibration =
         dds::Calibrate(tables, *set, dds::HzFromMegahertz(dds::NumberFromText(measured_text)));
-    std::vector<std::string> warnings = EntryWarnings(
+    std::vector<std::string> warnings = dds::EntryWarnings(
         {{kClockLabel, clock_text}, {"Set to [MHz]", set_text}, {"Measured [MHz]", measured_text}});
     warnings.insert(warnings.end(), calibration.warnings.begin(), calibration.warnings.end());
     return Answer({{"ok", true},

@@ -62,17 +62,11 @@ struct Options {
 
 // The warnings of the entries a mode reads, as the options that gave them.
 std::vector<std::string> EntryWarnings(const Options& options) {
-  std::vector<std::pair<const char*, const std::string*>> entries = {{"--clock", &options.clock}};
   if (options.calibrate) {
-    entries.insert(entries.end(), {{"--set", &options.set}, {"--measured", &options.measured}});
-  } else {
-    entries.emplace_back("--if", &options.intermediate);
+    return dds::EntryWarnings(
+        {{"--clock", options.clock}, {"--set", options.set}, {"--measured", options.measured}});
   }
-  std::vector<std::string> warnings;
-  for (const auto& [label, text] : entries) {
-    if (auto warning = dds::EntryWarning(label, *text)) warnings.push_back(std::move(*warning));
-  }
-  return warnings;
+  return dds::EntryWarnings({{"--clock", options.clock}, {"--if", options.intermediate}});
 }
 
 // Hz of a MHz text, read as the entries are.

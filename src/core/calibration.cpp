@@ -33,9 +33,7 @@ Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measure
   calibration.nominal_clock_hz = tables.clock_hz;
   calibration.set_hz = set_hz;
   calibration.measured_hz = measured_hz;
-  std::array<std::uint32_t, 7> words{};
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
-  calibration.word = SummedWord(words, set_hz);
+  calibration.word = SummedWord(DecadeWordValues(tables), set_hz);
   if (measured_hz == 0) {
     throw CalibrationError("A measured frequency of 0 gives no clock.");
   }

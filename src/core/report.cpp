@@ -52,9 +52,7 @@ Report MakeReport(const Tables& tables, std::optional<Band> band) {
   if (tables.if_word) {
     report.rows.push_back(Row("IF", tables.clock_hz, tables.if_hz, tables.if_word->word));
   }
-  std::array<std::uint32_t, 7> words{};
   for (std::size_t i = 0; i < std::size(kDecades); ++i) {
-    words[i] = tables.decade_words[i].word;
     report.rows.push_back(
         Row(DecadeName(kDecades[i]), tables.clock_hz, kDecades[i], tables.decade_words[i].word));
   }
@@ -71,7 +69,8 @@ Report MakeReport(const Tables& tables, std::optional<Band> band) {
                               " Hz, at or above half the clock, where the synthesizer's output "
                               "is an alias.");
   }
-  report.summed_decades = FindSummedExtremes(tables.clock_hz, words, *report.band);
+  report.summed_decades =
+      FindSummedExtremes(tables.clock_hz, DecadeWordValues(tables), *report.band);
   return report;
 }
 

@@ -93,6 +93,12 @@ Tables ComputeTables(std::string_view clock_text, std::string_view if_text) {
   return tables;
 }
 
+std::array<std::uint32_t, 7> DecadeWordValues(const Tables& tables) {
+  std::array<std::uint32_t, 7> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
+  return words;
+}
+
 std::string IfTableText(const Tables& tables) {
   assert(tables.if_word);
   std::string out = Header(kIfCaption);

@@ -43,6 +43,9 @@ struct Tables {
   std::array<TableWord, 7> decade_words = {};  // DecadeTuningWord of kDecades, in order
 };
 
+// The decade words alone, 10 Hz first, as the firmware sums them.
+std::array<std::uint32_t, 7> DecadeWordValues(const Tables& tables);
+
 // Reads both entry texts (MHz, by NumberFromText), scales them to Hz with
 // HzFromMegahertz and computes every word. Pure: reads and writes nothing.
 // Throws ArithmeticError in the order a run meets it: the clock's conversion,

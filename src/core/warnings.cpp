@@ -44,6 +44,15 @@ std::optional<std::string> EntryWarning(std::string_view label, std::string_view
   return warning;
 }
 
+std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries) {
+  std::vector<std::string> warnings;
+  for (const Entry& entry : entries) {
+    if (auto warning = EntryWarning(entry.label, entry.text))
+      warnings.push_back(std::move(*warning));
+  }
+  return warnings;
+}
+
 std::vector<std::string> TableWarnings(const Tables& tables) {
   std::vector<std::string> warnings;
   if (tables.if_word && tables.if_word->wrapped) {

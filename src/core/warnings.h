@@ -4,6 +4,7 @@
 #ifndef DDS_WARNINGS_H_
 #define DDS_WARNINGS_H_
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ inline constexpr double kAd9851MaxClockHz = 180e6;
 // `label` first. Long texts are cut short, control characters escaped.
 // Nothing for an entry read whole. Throws OverflowError as NumberFromText.
 std::optional<std::string> EntryWarning(std::string_view label, std::string_view text);
+
+// An entry as shown in a warning: its label, and the text typed into it.
+struct Entry {
+  std::string_view label;
+  std::string_view text;
+};
+
+// EntryWarning of each entry that has one, in their order.
+std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries);
 
 // What the computed words say about the files, in this order: the IF word
 // wrapped (the IF at or above the clock); the IF above half the clock, so an
