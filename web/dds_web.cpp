@@ -69,11 +69,9 @@ const char* dds_calculate(const char* clock_text, const char* if_text) {
   try {
     const dds::Tables tables = dds::ComputeTables(clock_text, if_text);
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    if (tables.if_word) {
-      files.push_back({{"name", dds::kIfTableFile}, {"text", dds::IfTableText(tables)}});
+    for (const dds::OutputFile& file : dds::OutputFiles(tables, {.c_header = true})) {
+      files.push_back({{"name", file.name}, {"text", file.contents}});
     }
-    files.push_back({{"name", dds::kDecadesTableFile}, {"text", dds::DecadesTableText(tables)}});
-    files.push_back({{"name", dds::kCHeaderFile}, {"text", dds::CHeaderText(tables)}});
     dds::Report report = dds::MakeReport(tables);
     std::vector<std::string> warnings =
         dds::EntryWarnings({{kClockLabel, clock_text}, {kIfLabel, if_text}});

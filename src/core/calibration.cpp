@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "calibration.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 
+#include "json.h"
 #include "summed_decades.h"
 #include "text.h"
 #include "tuning.h"
@@ -92,7 +91,7 @@ std::string CalibrationJson(const Calibration& c) {
       {"offset_ppm", NearestDouble(c.offset_ppm)},
       {"warnings", c.warnings},
   };
-  return json.dump(2) + "\n";
+  return JsonText(json);
 }
 
 }  // namespace dds

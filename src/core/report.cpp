@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 
+#include "json.h"
 #include "text.h"
 #include "tuning.h"
 #include "warnings.h"
@@ -133,7 +132,7 @@ std::string ReportJson(const Report& report) {
       {"summed_decades", summed},
       {"warnings", report.warnings},
   };
-  return json.dump(2) + "\n";
+  return JsonText(json);
 }
 
 }  // namespace dds

@@ -144,11 +144,19 @@ std::string CHeaderText(const Tables& tables) {
   return out;
 }
 
+std::vector<OutputFile> OutputFiles(const Tables& tables, TableFiles which) {
+  std::vector<OutputFile> files;
+  if (tables.if_word) files.push_back({kIfTableFile, IfTableText(tables)});
+  files.push_back({kDecadesTableFile, DecadesTableText(tables)});
+  if (which.c_header) files.push_back({kCHeaderFile, CHeaderText(tables)});
+  return files;
+}
+
 void WriteTables(const Tables& tables, const std::filesystem::path& directory, TableFiles which) {
   std::vector<FileContents> files;
-  if (tables.if_word) files.push_back({InDirectory(directory, kIfTableFile), IfTableText(tables)});
-  files.push_back({InDirectory(directory, kDecadesTableFile), DecadesTableText(tables)});
-  if (which.c_header) files.push_back({InDirectory(directory, kCHeaderFile), CHeaderText(tables)});
+  for (OutputFile& file : OutputFiles(tables, which)) {
+    files.push_back({InDirectory(directory, file.name), std::move(file.contents)});
+  }
   ReplaceFiles(files);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dds {
 
@@ -70,19 +71,27 @@ std::string DecadesTableText(const Tables& tables);
 // comment. LF line ends, as C sources have everywhere.
 std::string CHeaderText(const Tables& tables);
 
-// Which files WriteTables writes besides the two include files.
+// Which files a run writes besides the two include files.
 struct TableFiles {
   bool c_header = false;  // dds_tables.h
 };
 
-// Replaces iftable.inc (only if the IF is above 0; otherwise an existing one
-// is left alone, content and time stamp), decades.inc and, if asked for,
-// dds_tables.h together, all or nothing, in `directory` (empty: the current
-// directory) by ReplaceFiles. A failure leaves every earlier file as it was,
-// but for the one case ReplaceFiles spells out in its message.
-// Throws FileError.
+// One file of a run: its fixed name and its bytes.
+struct OutputFile {
+  std::string_view name;  // kIfTableFile, kDecadesTableFile or kCHeaderFile
+  std::string contents;
+};
+
+// The files a run writes, in this order: iftable.inc (only if the IF is above
+// 0), decades.inc, and dds_tables.h if asked for. Pure.
+std::vector<OutputFile> OutputFiles(const Tables& tables, TableFiles which = {});
+
+// Replaces the OutputFiles of `tables` together, all or nothing, in
+// `directory` (empty: the current directory) by ReplaceFiles; with an IF of 0
+// an existing iftable.inc is left alone, content and time stamp. A failure leaves every earlier
+// file as it was, but for the one case ReplaceFiles spells out in its message. Throws FileError.
 void WriteTables(const Tables& tables, const std::filesystem::path& directory = {},
-                 TableFiles files = {});
+                 TableFiles which = {});
 
 // One Calculate run: WriteTables(ComputeTables(clock_text, if_text)), so a
 // text that cannot be read touches no file. Throws ArithmeticError or
