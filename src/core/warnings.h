@@ -23,6 +23,17 @@ inline constexpr double kAd9851MaxClockHz = 180e6;
 // Nothing for an entry read whole. Throws OverflowError as NumberFromText.
 std::optional<std::string> EntryWarning(std::string_view label, std::string_view text);
 
+// The names by which every front end (the window, dds-tables, the page) calls
+// the entries in its warnings and errors, so that all of them say the same
+// words. In a sentence the first letter is raised: "The clock \"5O\" was read
+// as 5 MHz: \"O\" was ignored."
+inline constexpr std::string_view kClockEntry = "the clock";
+inline constexpr std::string_view kIfEntry = "the IF";
+inline constexpr std::string_view kSetEntry = "the set frequency";
+inline constexpr std::string_view kMeasuredEntry = "the measured frequency";
+inline constexpr std::string_view kFromEntry = "the band's lowest frequency";
+inline constexpr std::string_view kToEntry = "the band's highest frequency";
+
 // An entry as shown in a warning: its label, and the text typed into it.
 struct Entry {
   std::string_view label;
