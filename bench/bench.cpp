@@ -63,8 +63,8 @@ BENCHMARK(BM_GenerateTables)->Unit(benchmark::kMicrosecond);
 // firmware range at a 1.5 MHz clock, where the sum wraps past 2^32 again and
 // again.
 void BM_SummedExtremes(benchmark::State& state, const char* clock_text, bool whole_range) {
-  const dds::Tables tables = dds::ComputeTables(clock_text, "0");
-  const std::array<std::uint32_t, 7> words = dds::DecadeWordValues(tables);
+  const dds::Tables tables = dds::ComputeClockTables(clock_text);
+  const dds::DecadeWords words = dds::DecadeWordValues(tables);
   const dds::Band band = whole_range ? dds::Band{dds::kLowestSummedHz, dds::kHighestSummedHz}
                                      : *dds::UsableBand(tables.clock_hz);
   for (auto _ : state) {

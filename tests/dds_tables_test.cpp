@@ -87,17 +87,17 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
   const Case cases[] = {
       {{"-c", "50", "-i", "10.7"}, {}},
       {{"-c", "5O"},  // a letter O
-       {"--clock \"5O\" was read as 5 MHz: \"O\" was ignored.", if_wrapped, if_alias,
+       {"The clock \"5O\" was read as 5 MHz: \"O\" was ignored.", if_wrapped, if_alias,
         ten_mhz_wrapped}},
-      {{"-c", "1e3", "-i", "0"}, {"--clock \"1e3\" was read as 13 MHz: \"e\" was ignored."}},
+      {{"-c", "1e3", "-i", "0"}, {"The clock \"1e3\" was read as 13 MHz: \"e\" was ignored."}},
       {{"-c", "1,234.5", "-i", "0"},
-       {"--clock \"1,234.5\" was read as 1.234 MHz: \".5\" was ignored.", ten_mhz_wrapped}},
+       {"The clock \"1,234.5\" was read as 1.234 MHz: \".5\" was ignored.", ten_mhz_wrapped}},
       {{"-i", "IF=10,7 MHz"},
-       {"--if \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF= MHz\" was ignored."}},
+       {"The IF \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF= MHz\" was ignored."}},
       {{"-i", "10.7\n\x1B[1A"},
-       {"--if \"10.7\\n\\e[1A\" was read as 10.71 MHz: \"\\n\\e[ A\" was ignored."}},
+       {"The IF \"10.7\\n\\e[1A\" was read as 10.71 MHz: \"\\n\\e[ A\" was ignored."}},
       {{"-c", "50" + std::string(100, 'x')},
-       {"--clock \"50" + std::string(38, 'x') + "...\" was read as 50 MHz: \"" +
+       {"The clock \"50" + std::string(38, 'x') + "...\" was read as 50 MHz: \"" +
         std::string(40, 'x') + "...\" was ignored."}},
       {{"-c", "200"}, {"The clock is above the AD9851's maximum of 180 MHz."}},
       {{"-c", "0.0001", "-i", "0"},
@@ -166,7 +166,9 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
       {{"--output-dir", "absent"},
        "Cannot write absent/iftable.inc: No such file or directory (system error 2)"},
       {{"--calibrate", "--set", "7", "--measured", "0"},
-       "A measured frequency of 0 gives no clock."},
+       "The measured frequency \"0\" is read as 0 Hz, which gives no clock."},
+      {{"--calibrate", "--set", "7", "--measured", "abc"},
+       "The measured frequency \"abc\" is read as 0 Hz, which gives no clock."},
       {{"--calibrate", "-c", "90000", "--set", "0.00001", "--measured", "0.00001"},
        "The firmware's word for 10 Hz is 0 at this clock, so no measurement of it gives the "
        "clock."},
@@ -423,7 +425,10 @@ TEST(DdsTablesTest, ReportWritesNoFiles) {
 
 // Reports and calibrations computed independently (tests/golden/
 // make_golden.py: Python's fractions, and every step of the band tried), text
-// byte for byte.
+// and JSON byte for byte. Among them a true clock beyond the double range,
+// which both formats must show in full (the JSON is valid still: the
+// generator reads back what it writes with Python's parser, which has no
+// bound on numbers).
 TEST(DdsTablesTest, OutputsMatchTheGoldenOnes) {
   const std::filesystem::path golden = GOLDEN_DIR;
   std::set<std::filesystem::path> cases;
@@ -443,9 +448,32 @@ TEST(DdsTablesTest, OutputsMatchTheGoldenOnes) {
     args.insert(args.end(), {"--format", "json"});
     const ProgramResult json = RunTool(args, cwd);
     EXPECT_EQ(json.exit_code, 0) << json.err;
-    EXPECT_EQ(nlohmann::json::parse(json.out),
-              nlohmann::json::parse(
-                  ReadFile(std::filesystem::path(args_file).replace_extension(".json"))));
+    EXPECT_EQ(json.out, ReadFile(std::filesystem::path(args_file).replace_extension(".json")));
+  }
+}
+
+// An entry typed in Latin-1 ("µ" as the one byte B5) is quoted as typed in
+// the text, and as U+FFFD in JSON, which stays valid JSON.
+TEST(DdsTablesTest, BytesThatAreNotUtf8AreReplacedInJson) {
+  const std::string latin1 = "50\xB5Hz";
+  const std::vector<std::string> runs[] = {
+      {"--report", "-c", latin1},
+      {"--calibrate", "-c", latin1, "--set", "7", "--measured", "7.0001225"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args[0]);
+    ScratchDir cwd;
+    const ProgramResult text = RunTool(args, cwd);
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_NE(text.out.find("\"" + latin1 + "\""), std::string::npos) << text.out;
+
+    std::vector<std::string> json_args = args;
+    json_args.insert(json_args.end(), {"--format", "json"});
+    const ProgramResult json = RunTool(json_args, cwd);
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+    const std::string warning = nlohmann::json::parse(json.out)["warnings"][0];
+    EXPECT_NE(warning.find("\"50\xEF\xBF\xBDHz\""), std::string::npos) << warning;
   }
 }
 
@@ -502,11 +530,18 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--to", "1"}, "--to needs --report"},
       {{"--report", "--format", "xml"}, "--format: xml not in {text,json}"},
       {{"--report", "--from", "0"},
-       "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
-       "0.000 to 24999990.000 Hz)"},
+       "The band's lowest frequency \"0\" is 0.000000 Hz, but the band must lie within 10 Hz to "
+       "99 999 990 Hz."},
       {{"--report", "--from", "2", "--to", "1"},
-       "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
-       "2000000.000 to 1000000.000 Hz)"},
+       "The band from 2 000 000.000000 Hz (the band's lowest frequency \"2\") to 1 000 000.000000 "
+       "Hz (the band's highest frequency \"1\") holds no multiple of 10 Hz."},
+      {{"--report", "--from", "30"},
+       "The band from 30 000 000.000000 Hz (the band's lowest frequency \"30\") to 24 999 "
+       "990.000000 "
+       "Hz (the default) holds no multiple of 10 Hz."},
+      {{"--report", "--from", "0.000021", "--to", "0.000029"},
+       "The band from 21.000000 Hz (the band's lowest frequency \"0.000021\") to 29.000000 Hz (the "
+       "band's highest frequency \"0.000029\") holds no multiple of 10 Hz."},
       {{"--report", "--calibrate"}, "--report and --calibrate exclude each other"},
       {{"--calibrate", "--set", "7"}, "--calibrate needs --measured"},
       {{"--calibrate", "--measured", "7"}, "--calibrate needs --set"},
@@ -517,14 +552,14 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--set", "7"}, "--set needs --calibrate"},
       {{"--report", "--c-header"}, "--report writes no files: it takes no --c-header"},
       {{"--calibrate", "--set", "0.000015", "--measured", "1"},
-       "--set must give a multiple of 10 Hz from 10 Hz to 99999990 Hz, a frequency the firmware "
-       "tunes to (it gives 15.000 Hz)"},
+       "The set frequency \"0.000015\" is 15.000000 Hz, but the firmware tunes only to multiples "
+       "of 10 Hz from 10 Hz to 99 999 990 Hz."},
       {{"--calibrate", "--set", "100", "--measured", "1"},
-       "--set must give a multiple of 10 Hz from 10 Hz to 99999990 Hz, a frequency the firmware "
-       "tunes to (it gives 100000000.000 Hz)"},
+       "The set frequency \"100\" is 100 000 000.000000 Hz, but the firmware tunes only to "
+       "multiples of 10 Hz from 10 Hz to 99 999 990 Hz."},
       {{"--report", "--to", "100"},
-       "--from and --to must leave at least one 10 Hz step within 10 Hz to 99999990 Hz (they give "
-       "10.000 to 100000000.000 Hz)"},
+       "The band's highest frequency \"100\" is 100 000 000.000000 Hz, but the band must lie "
+       "within 10 Hz to 99 999 990 Hz."},
   };
   for (const Case& c : cases) {
     ScratchDir cwd;

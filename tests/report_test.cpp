@@ -142,7 +142,7 @@ TEST_P(ReportTest, RowsAreExact) {
   const Report report = MakeReport(tables);
   const double clock = tables.clock_hz;
   EXPECT_EQ(report.clock_hz, clock);
-  EXPECT_EQ(FixedText(report.resolution_hz, 40), Fixed(Q(clock) / kTwo32, 40));
+  EXPECT_EQ(FixedText(report.tuning_step_hz, 40), Fixed(Q(clock) / kTwo32, 40));
 
   std::vector<std::pair<double, std::uint32_t>> expected;  // requested, word
   if (tables.if_hz > 0) expected.emplace_back(tables.if_hz, IfTuningWord(clock, tables.if_hz));
@@ -168,7 +168,7 @@ TEST_P(ReportTest, RowsAreExact) {
     EXPECT_TRUE(IsNearestDouble(j["error_hz"].get<double>(), error));
   }
   EXPECT_EQ(json["clock_hz"].get<double>(), clock);
-  EXPECT_TRUE(IsNearestDouble(json["resolution_hz"].get<double>(), Q(clock) / kTwo32));
+  EXPECT_TRUE(IsNearestDouble(json["tuning_step_hz"].get<double>(), Q(clock) / kTwo32));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -125,7 +125,7 @@ TEST(TuningDifferentialTest, WordsMatchHardware) {
     const double clock = i % 4 ? realistic(engine) : std::ldexp(unit(engine) + 0.5, wide(engine));
     const double if_hz =
         i % 3 ? clock * 2.5 * unit(engine) : std::ldexp(unit(engine) + 0.5, wide(engine));
-    const int decade = kDecades[i % 7];
+    const int decade = kDecades[static_cast<std::size_t>(i) % kDecadeCount];
 
     int hw_fault = 0;
     const std::uint32_t hw_if = HardwareIfWord(clock, if_hz, hw_fault);

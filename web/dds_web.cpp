@@ -1,29 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The page's entry points into the core: plain C functions that take the
-// entry texts and give back one JSON text, with every file's bytes and every
-// figure already written out as the desktop program writes them.
+// entry texts, call the same uses as dds-tables, and give back one JSON text
+// with every file's bytes, the figures as the text report shows them, and the
+// JSON documents exactly as dds-tables --format json prints them.
 #include <nlohmann/json.hpp>
 
 #include <exception>
 #include <string>
 
-#include "Lines.h"
-#include "calibration.h"
-#include "report.h"
-#include "tables.h"
-#include "tuning.h"
-#include "warnings.h"
+#include "json.h"
+#include "uses.h"
 
 namespace {
-
-constexpr const char* kClockLabel = "DDS Clock [MHz]";
-constexpr const char* kIfLabel = "IF [MHz]";
 
 // Kept until the next call, for the page to read.
 std::string g_answer;
 
 const char* Answer(const nlohmann::ordered_json& json) {
-  g_answer = json.dump();
+  g_answer = dds::JsonText(json);
   return g_answer.c_str();
 }
 
@@ -31,94 +25,73 @@ const char* Failure(const std::exception& e) {
   return Answer({{"ok", false}, {"error", e.what()}});
 }
 
-std::string Hz(const dds::Rational& value) { return dds::FixedText(value, 9); }
-
 nlohmann::ordered_json ReportFigures(const dds::Report& report) {
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const dds::ReportRow& row : report.rows) {
-    rows.push_back({{"name", row.name},
-                    {"requested_hz", Hz(dds::ExactValue(row.requested_hz))},
-                    {"hex", dds::HexWord(row.word)},
-                    {"word", row.word},
-                    {"actual_hz", Hz(row.actual_hz)},
-                    {"error_hz", Hz(row.error_hz)}});
-  }
+  const dds::ReportFigures figures = dds::MakeReportFigures(report);
   nlohmann::ordered_json summed = nullptr;
-  if (report.band && report.summed_decades) {
-    summed = {{"from_hz", report.band->from_hz},
-              {"to_hz", report.band->to_hz},
-              {"max_error_hz", Hz(report.summed_decades->max_error_hz)},
-              {"max_error_at_hz", report.summed_decades->max_error_at_hz},
-              {"min_error_hz", Hz(report.summed_decades->min_error_hz)},
-              {"min_error_at_hz", report.summed_decades->min_error_at_hz}};
+  if (figures.summed) {
+    summed = {
+        {"from", figures.summed->from},           {"to", figures.summed->to},
+        {"max_error", figures.summed->max_error}, {"max_error_at", figures.summed->max_error_at},
+        {"min_error", figures.summed->min_error}, {"min_error_at", figures.summed->min_error_at}};
   }
-  return {{"clock_hz", Hz(dds::ExactValue(report.clock_hz))},
-          {"resolution_hz", dds::FixedText(report.resolution_hz, 15)},
-          {"rows", rows},
-          {"summed_decades", summed}};
+  return {{"clock", figures.clock},
+          {"tuning_step", figures.tuning_step},
+          {"columns", dds::kReportColumns},
+          {"rows", figures.rows},
+          {"summed", summed}};
 }
 
 }  // namespace
 
 extern "C" {
 
-// Calculate: {"ok": true, "files": [{"name", "text"}...], "report": {...},
-// "warnings": [...]}, the files as the window writes them (iftable.inc only
-// for an IF above 0) and dds_tables.h; or {"ok": false, "error": message}.
+// Calculate: {"ok": true, "message", "files": [{"name", "text"}...], "report":
+// {the figures of the text report}, "report_json": the text of dds-tables
+// --report --format json, "warnings": [...]}, the files as the window writes
+// them (iftable.inc only for an IF above 0) and dds_tables.h; or {"ok": false,
+// "error": message}.
 const char* dds_calculate(const char* clock_text, const char* if_text) {
   try {
-    const dds::Tables tables = dds::ComputeTables(clock_text, if_text);
+    const dds::Calculation calculation = dds::Calculate({clock_text, if_text}, {.c_header = true});
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const dds::OutputFile& file : dds::OutputFiles(tables, {.c_header = true})) {
+    for (const dds::OutputFile& file : calculation.files) {
       files.push_back({{"name", file.name}, {"text", file.contents}});
     }
-    dds::Report report = dds::MakeReport(tables);
-    std::vector<std::string> warnings =
-        dds::EntryWarnings({{kClockLabel, clock_text}, {kIfLabel, if_text}});
-    warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
+    // The report's warnings are the calculation's and the band's.
+    const dds::Report report = dds::MakeReport(dds::ReportEntries{clock_text, if_text});
     return Answer({{"ok", true},
                    {"message", dds::kCompletionMessage},
                    {"files", files},
                    {"report", ReportFigures(report)},
-                   {"warnings", warnings}});
+                   {"report_json", dds::ReportJson(report)},
+                   {"warnings", report.warnings}});
   } catch (const std::exception& e) {
     return Failure(e);
   }
 }
 
-// Calibration from one measurement: {"ok": true, "calibration": {the fields
-// of dds-tables --calibrate --format json, with exact texts}, "warnings"};
-// or {"ok": false, "error": message}.
+// Calibration from one measurement: {"ok": true, "calibration": {the figures
+// of the text}, "calibration_json": the text of dds-tables --calibrate
+// --format json, "warnings"}; or {"ok": false, "error": message}.
 const char* dds_calibrate(const char* clock_text, const char* set_text, const char* measured_text) {
   try {
-    const dds::Tables tables = dds::ComputeTables(clock_text, "0");
-    const dds::Rational set_hz =
-        dds::ExactValue(dds::HzFromMegahertz(dds::NumberFromText(set_text)));
-    const std::optional<std::uint64_t> set = dds::FirmwareFrequency(set_hz);
-    if (!set) {
-      throw std::invalid_argument(
-          "The set frequency must be a multiple of 10 Hz from 10 Hz to 99999990 Hz, a frequency "
-          "the firmware tunes to (it is " +
-          dds::FixedText(set_hz, 3) + " Hz).");
-    }
     const dds::Calibration calibration =
-        dds::Calibrate(tables, *set, dds::HzFromMegahertz(dds::NumberFromText(measured_text)));
-    std::vector<std::string> warnings = dds::EntryWarnings(
-        {{kClockLabel, clock_text}, {"Set to [MHz]", set_text}, {"Measured [MHz]", measured_text}});
-    warnings.insert(warnings.end(), calibration.warnings.begin(), calibration.warnings.end());
+        dds::Calibrate(dds::CalibrationEntries{clock_text, set_text, measured_text});
+    const dds::CalibrationFigures f = dds::MakeCalibrationFigures(calibration);
     return Answer({{"ok", true},
                    {"calibration",
-                    {{"nominal_clock_hz", Hz(dds::ExactValue(calibration.nominal_clock_hz))},
-                     {"set_hz", calibration.set_hz},
-                     {"word", calibration.word},
-                     {"hex", dds::HexWord(calibration.word)},
-                     {"expected_hz", Hz(calibration.expected_hz)},
-                     {"measured_hz", Hz(dds::ExactValue(calibration.measured_hz))},
-                     {"clock_hz", Hz(calibration.clock_hz)},
-                     {"clock_mhz", dds::ClockMegahertzText(calibration)},
-                     {"offset_hz", Hz(calibration.offset_hz)},
-                     {"offset_ppm", dds::FixedText(calibration.offset_ppm, 9)}}},
-                   {"warnings", warnings}});
+                    {{"nominal_clock", f.nominal_clock},
+                     {"set", f.set},
+                     {"hex", f.hex},
+                     {"word", f.word},
+                     {"expected", f.expected},
+                     {"measured", f.measured},
+                     {"clock", f.clock},
+                     {"offset", f.offset},
+                     {"offset_ppm", f.offset_ppm},
+                     {"clock_mhz", f.clock_mhz}}},
+                   {"calibration_json", dds::CalibrationJson(calibration)},
+                   {"warnings", calibration.warnings}});
   } catch (const std::exception& e) {
     return Failure(e);
   }

@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Lines.h"
-#include "calibration.h"
 #include "console.h"
-#include "exact.h"
-#include "report.h"
-#include "tables.h"
-#include "tuning.h"
-#include "warnings.h"
+#include "entry_error.h"
+#include "uses.h"
 
 namespace {
 
@@ -59,39 +54,6 @@ struct Options {
   std::optional<std::string> from, to;
   std::string set, measured;
 };
-
-// The warnings of the entries a mode reads, as the options that gave them.
-std::vector<std::string> EntryWarnings(const Options& options) {
-  if (options.calibrate) {
-    return dds::EntryWarnings(
-        {{"--clock", options.clock}, {"--set", options.set}, {"--measured", options.measured}});
-  }
-  return dds::EntryWarnings({{"--clock", options.clock}, {"--if", options.intermediate}});
-}
-
-// Hz of a MHz text, read as the entries are.
-dds::Rational HzOf(const std::string& text) {
-  return dds::ExactValue(dds::HzFromMegahertz(dds::NumberFromText(text)));
-}
-
-// The band of --from and --to, each edge defaulting to the usable band's.
-std::optional<dds::Band> ChosenBand(const Options& options, double clock_hz) {
-  if (!options.from && !options.to) return std::nullopt;
-  const std::optional<dds::Band> usable = dds::UsableBand(clock_hz);
-  const dds::Rational from = options.from
-                                 ? HzOf(*options.from)
-                                 : dds::Rational(usable ? usable->from_hz : dds::kLowestSummedHz);
-  const dds::Rational to = options.to
-                               ? HzOf(*options.to)
-                               : dds::Rational(usable ? usable->to_hz : dds::kHighestSummedHz);
-  std::optional<dds::Band> band = dds::BandWithin(from, to);
-  if (!band) {
-    throw UsageError("--from and --to must leave at least one 10 Hz step within 10 Hz to " +
-                     std::to_string(dds::kHighestSummedHz) + " Hz (they give " +
-                     dds::FixedText(from, 3) + " to " + dds::FixedText(to, 3) + " Hz)");
-  }
-  return band;
-}
 
 // Options that make no sense together, and options for a mode not chosen.
 void CheckCombinations(const CLI::App& app, const Options& options) {
@@ -136,46 +98,34 @@ void CheckCombinations(const CLI::App& app, const Options& options) {
   }
 }
 
-int WriteRun(const Options& options, const dds::Tables& tables) {
-  std::vector<std::string> warnings = EntryWarnings(options);
-  for (std::string& warning : dds::TableWarnings(tables)) warnings.push_back(std::move(warning));
-  if (options.strict && !warnings.empty()) {
-    for (const std::string& warning : warnings) {
+int WriteRun(const Options& options) {
+  const dds::Calculation calculation =
+      dds::Calculate({options.clock, options.intermediate}, {.c_header = options.c_header});
+  if (options.strict && !calculation.warnings.empty()) {
+    for (const std::string& warning : calculation.warnings) {
       console::Err(std::string(kProgram) + ": error: " + warning + "\n");
     }
     console::Err(std::string(kProgram) + ": --strict: no file was written\n");
     return kFailure;
   }
-  for (const std::string& warning : warnings) {
+  for (const std::string& warning : calculation.warnings) {
     console::Err(std::string(kProgram) + ": warning: " + warning + "\n");
   }
-  dds::WriteTables(tables, options.output_dir, {.c_header = options.c_header});
+  dds::WriteFiles(calculation.files, options.output_dir);
   if (!options.quiet) console::Out(std::string(dds::kCompletionMessage) + "\n");
   return 0;
 }
 
-int ReportRun(const Options& options, const dds::Tables& tables) {
-  dds::Report report = dds::MakeReport(tables, ChosenBand(options, tables.clock_hz));
-  const std::vector<std::string> entry_warnings = EntryWarnings(options);
-  report.warnings.insert(report.warnings.begin(), entry_warnings.begin(), entry_warnings.end());
+int ReportRun(const Options& options) {
+  const dds::Report report = dds::MakeReport(
+      dds::ReportEntries{options.clock, options.intermediate, options.from, options.to});
   console::Out(options.format == "json" ? dds::ReportJson(report) : dds::ReportText(report));
   return 0;
 }
 
-int CalibrateRun(const Options& options, const dds::Tables& tables) {
-  const dds::Rational set_hz = HzOf(options.set);
-  const std::optional<std::uint64_t> set = dds::FirmwareFrequency(set_hz);
-  if (!set) {
-    throw UsageError("--set must give a multiple of 10 Hz from 10 Hz to " +
-                     std::to_string(dds::kHighestSummedHz) +
-                     " Hz, a frequency the firmware tunes to (it gives " +
-                     dds::FixedText(set_hz, 3) + " Hz)");
-  }
-  dds::Calibration calibration =
-      dds::Calibrate(tables, *set, dds::HzFromMegahertz(dds::NumberFromText(options.measured)));
-  const std::vector<std::string> entry_warnings = EntryWarnings(options);
-  calibration.warnings.insert(calibration.warnings.begin(), entry_warnings.begin(),
-                              entry_warnings.end());
+int CalibrateRun(const Options& options) {
+  const dds::Calibration calibration =
+      dds::Calibrate(dds::CalibrationEntries{options.clock, options.set, options.measured});
   console::Out(options.format == "json" ? dds::CalibrationJson(calibration)
                                         : dds::CalibrationText(calibration));
   return 0;
@@ -251,10 +201,9 @@ int Run(int argc, char** argv) {
   }
 
   try {
-    if (options.calibrate) return CalibrateRun(options, dds::ComputeTables(options.clock, "0"));
-    const dds::Tables tables = dds::ComputeTables(options.clock, options.intermediate);
-    return options.report ? ReportRun(options, tables) : WriteRun(options, tables);
-  } catch (const UsageError& e) {
+    if (options.calibrate) return CalibrateRun(options);
+    return options.report ? ReportRun(options) : WriteRun(options);
+  } catch (const dds::EntryError& e) {
     return UsageFailure(e.what());
   } catch (const std::exception& e) {
     console::Err(std::string(kProgram) + ": " + e.what() + "\n");

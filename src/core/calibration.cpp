@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "calibration.h"
 
-#include <array>
-
+#include "figures.h"
 #include "json.h"
 #include "summed_decades.h"
-#include "text.h"
 #include "tuning.h"
 #include "warnings.h"
 
@@ -13,9 +11,13 @@ namespace dds {
 
 namespace {
 
-constexpr int kDecimals = 9;
+// The MHz of the clock to type: to the mHz, as the counters that calibrate
+// read.
+constexpr int kClockMegahertzDecimals = 9;
 
-std::string Hz(const Rational& value) { return FixedText(value, kDecimals); }
+std::string HzFigure(const Rational& hz) { return HzText(hz) + " Hz"; }
+
+Rational Abs(const Rational& value) { return value < 0 ? Rational(-value) : value; }
 
 }  // namespace
 
@@ -41,9 +43,8 @@ Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measure
                            " Hz is 0 at this clock, so no measurement of it gives the clock.");
   }
   const Rational nominal = ExactValue(tables.clock_hz);
-  const Rational two32 = PowerOfTwo(32);
-  calibration.expected_hz = Rational(calibration.word) * nominal / two32;
-  calibration.clock_hz = ExactValue(measured_hz) * two32 / calibration.word;
+  calibration.expected_hz = Rational(calibration.word) * nominal / kWordModulus;
+  calibration.clock_hz = ExactValue(measured_hz) * kWordModulus / calibration.word;
   calibration.offset_hz = calibration.clock_hz - nominal;
   calibration.offset_ppm = calibration.offset_hz / nominal * 1000000;
 
@@ -53,45 +54,62 @@ Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measure
         "The set frequency is at or above half the clock, where the synthesizer's output is an "
         "alias: the counter may have read another frequency than the one the word makes.");
   }
+  if (Abs(calibration.offset_ppm) > kLargestCrystalPpm) {
+    calibration.warnings.push_back(
+        "The true clock is " + PpmText(calibration.offset_ppm) +
+        " ppm off the nominal one, and no crystal is off by more than " +
+        std::to_string(kLargestCrystalPpm) +
+        " ppm: the counter may be reading another output, or the frequency shifted by the IF. "
+        "Keep the firmware's IF offset off while calibrating, and measure again.");
+  }
   return calibration;
 }
 
 std::string ClockMegahertzText(const Calibration& calibration) {
-  return FixedText(calibration.clock_hz / 1000000, kDecimals);
+  return FixedText(calibration.clock_hz / 1000000, kClockMegahertzDecimals);
 }
 
-std::string CalibrationText(const Calibration& c) {
+CalibrationFigures MakeCalibrationFigures(const Calibration& c) {
+  return {HzFigure(ExactValue(c.nominal_clock_hz)),
+          HzText(c.set_hz) + " Hz",
+          HexWord(c.word),
+          std::to_string(c.word),
+          HzFigure(c.expected_hz),
+          HzFigure(ExactValue(c.measured_hz)),
+          HzFigure(c.clock_hz),
+          HzFigure(c.offset_hz),
+          PpmText(c.offset_ppm) + " ppm",
+          ClockMegahertzText(c)};
+}
+
+std::string CalibrationText(const Calibration& calibration) {
+  const CalibrationFigures f = MakeCalibrationFigures(calibration);
   std::string out;
-  out += "Nominal clock:  " + Hz(ExactValue(c.nominal_clock_hz)) + " Hz\n";
-  out += "Set to:         " + std::to_string(c.set_hz) + " Hz, word " + HexWord(c.word) + " (" +
-         std::to_string(c.word) + ") as the firmware sums it\n";
-  out += "Expected:       " + Hz(c.expected_hz) + " Hz, that word at the nominal clock\n";
-  out += "Measured:       " + Hz(ExactValue(c.measured_hz)) + " Hz\n";
-  out += "True clock:     " + Hz(c.clock_hz) + " Hz\n";
-  out += "Offset:         " + Hz(c.offset_hz) + " Hz, " + FixedText(c.offset_ppm, kDecimals) +
-         " ppm\n";
-  out += "\nThe clock to type into the window or to give --clock: " + ClockMegahertzText(c) + "\n";
-  for (const std::string& warning : c.warnings) {
-    out += '\n';
-    out += Wrapped("Warning: " + warning, 78, 9);
-  }
-  return out;
+  out += "Nominal clock:  " + f.nominal_clock + "\n";
+  out += "Set to:         " + f.set + ", word " + f.hex + " (" + f.word +
+         ") as the firmware sums it\n";
+  out += "Expected:       " + f.expected + ", that word at the nominal clock\n";
+  out += "Measured:       " + f.measured + "\n";
+  out += "True clock:     " + f.clock + "\n";
+  out += "Offset:         " + f.offset + ", " + f.offset_ppm + "\n";
+  out += "\nThe clock to type into the window or to give --clock: " + f.clock_mhz + "\n";
+  return out + WarningFooter(calibration.warnings);
 }
 
 std::string CalibrationJson(const Calibration& c) {
-  const nlohmann::ordered_json json = {
-      {"nominal_clock_hz", c.nominal_clock_hz},
+  return JsonText({
+      {"nominal_clock_hz", JsonNumber(ExactValue(c.nominal_clock_hz))},
       {"set_hz", c.set_hz},
       {"word", c.word},
-      {"expected_hz", NearestDouble(c.expected_hz)},
-      {"measured_hz", c.measured_hz},
-      {"clock_hz", NearestDouble(c.clock_hz)},
+      {"hex", HexWord(c.word)},
+      {"expected_hz", JsonNumber(c.expected_hz)},
+      {"measured_hz", JsonNumber(ExactValue(c.measured_hz))},
+      {"clock_hz", JsonNumber(c.clock_hz)},
       {"clock_mhz", ClockMegahertzText(c)},
-      {"offset_hz", NearestDouble(c.offset_hz)},
-      {"offset_ppm", NearestDouble(c.offset_ppm)},
+      {"offset_hz", JsonNumber(c.offset_hz)},
+      {"offset_ppm", JsonNumber(c.offset_ppm)},
       {"warnings", c.warnings},
-  };
-  return JsonText(json);
+  });
 }
 
 }  // namespace dds

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exact.h"
+#include "synthesizer.h"
 #include "tables.h"
 
 namespace dds {
@@ -26,14 +27,18 @@ class CalibrationError : public std::runtime_error {
 struct Calibration {
   double nominal_clock_hz = 0;  // the clock the tables were made with
   std::uint64_t set_hz = 0;     // what the firmware was tuned to
-  std::uint32_t word = 0;       // the word it sends for set_hz (SummedWord)
-  Rational expected_hz;         // word × nominal clock / 2^32
+  Word word = 0;                // the word it sends for set_hz (SummedWord)
+  Rational expected_hz;         // word × nominal clock / kWordModulus
   double measured_hz = 0;       // what the counter read
-  Rational clock_hz;            // measured × 2^32 / word: the true clock
+  Rational clock_hz;            // measured × kWordModulus / word: the true clock
   Rational offset_hz;           // clock - nominal clock
   Rational offset_ppm;          // offset / nominal clock × 10^6
   std::vector<std::string> warnings;
 };
+
+// An offset beyond this many ppm either way is no crystal's: a warning says
+// what was more likely measured.
+inline constexpr int kLargestCrystalPpm = 1000;
 
 // The frequency the firmware can be tuned to nearest to `hz`: `hz` rounded to
 // a whole Hz (ties to even), if that is a multiple of 10 from kLowestSummedHz
@@ -42,9 +47,11 @@ std::optional<std::uint64_t> FirmwareFrequency(const Rational& hz);
 
 // The calibration of `tables` (made with the nominal clock) from the firmware
 // tuned to `set_hz` and the counter reading `measured_hz`. Adds the tables'
-// warnings, and one when set_hz is at or above half the clock (the counter may
-// then read an alias). Preconditions: set_hz as FirmwareFrequency gives;
-// measured_hz finite and not negative.
+// warnings, then one when set_hz is at or above half the clock (the counter
+// may then read an alias) and one for an offset beyond kLargestCrystalPpm either
+// way.
+// Preconditions: set_hz as FirmwareFrequency gives; measured_hz finite and not
+// negative.
 // Throws CalibrationError for a measured 0 or a word of 0.
 Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measured_hz);
 
@@ -52,12 +59,26 @@ Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measure
 // pass to --clock; rounded to nearest, ties to even.
 std::string ClockMegahertzText(const Calibration& calibration);
 
-// For people: every value, Hz with 9 decimals, the clock to type, warnings.
+// The calibration's figures as CalibrationText shows them (see figures.h),
+// each with its unit, for a front end that lays them out on its own.
+struct CalibrationFigures {
+  std::string nominal_clock;                      // "50 000 000.000000 Hz"
+  std::string set;                                // "7 000 000 Hz"
+  std::string hex, word;                          // "23D70A3E", "601295422"
+  std::string expected, measured, clock, offset;  // Hz
+  std::string offset_ppm;                         // "17.499 ppm"
+  std::string clock_mhz;                          // ClockMegahertzText, no unit
+};
+CalibrationFigures MakeCalibrationFigures(const Calibration& calibration);
+
+// For people: every value, the clock to type, the warnings.
 std::string CalibrationText(const Calibration& calibration);
 
-// One JSON object: nominal_clock_hz, set_hz, word, expected_hz, measured_hz,
-// clock_hz, clock_mhz (ClockMegahertzText), offset_hz, offset_ppm, warnings.
-// Numbers are the doubles nearest to the exact values.
+// One JSON object, its keys named as the text names its figures:
+// nominal_clock_hz, set_hz, word, hex, expected_hz, measured_hz, clock_hz,
+// clock_mhz (ClockMegahertzText), offset_hz, offset_ppm, warnings. Numbers
+// are JsonNumbers: exact, but the quotients clock_hz, offset_hz and
+// offset_ppm, whose decimals need not end.
 std::string CalibrationJson(const Calibration& calibration);
 
 }  // namespace dds

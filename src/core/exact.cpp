@@ -89,6 +89,21 @@ std::string FixedText(const Rational& value, int decimals) {
   return text;
 }
 
+std::optional<int> ExactDecimals(const Rational& value) {
+  Integer rest = boost::multiprecision::denominator(value);
+  const auto twos = static_cast<int>(boost::multiprecision::lsb(rest));
+  rest >>= static_cast<unsigned>(twos);
+  int fives = 0;
+  Integer quotient, remainder;
+  for (;; ++fives) {
+    divide_qr(rest, Integer(5), quotient, remainder);
+    if (remainder != 0) break;
+    rest = quotient;
+  }
+  if (rest != 1) return std::nullopt;
+  return std::max(twos, fives);
+}
+
 double NearestDouble(const Rational& value) {
   if (value == 0) return 0;
   const Integer a = abs(boost::multiprecision::numerator(value));

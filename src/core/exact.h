@@ -6,6 +6,7 @@
 #define DDS_EXACT_H_
 
 #include <boost/multiprecision/cpp_int.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ Rational PowerOfTwo(int power);
 // a text that is not all zeros. Precondition: decimals >= 0.
 // Example: FixedText(1/16, 3) is "0.062", FixedText(-1/16, 3) "-0.062".
 std::string FixedText(const Rational& value, int decimals);
+
+// How many decimals `value` needs to be written exactly: as many as the
+// larger power of 2 or 5 in its denominator. Nothing when its decimals never
+// end (its denominator has another prime factor, as 1/3 has).
+std::optional<int> ExactDecimals(const Rational& value);
 
 // The double nearest to `value`, ties to even. A value below the normal range
 // is rounded once, straight to the subnormal precision.

@@ -1,10 +1,57 @@
 // SPDX-License-Identifier: MIT
 #include "json.h"
 
+#include <cassert>
+#include <cstdint>
+
 namespace dds {
 
-std::string JsonText(const nlohmann::ordered_json& value) {
-  return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The library's numbers are doubles and 64-bit integers, so a JsonNumber
+// travels as binary data of its own subtype, which no other value uses.
+constexpr std::uint64_t kNumberSubtype = 'N';
+
+// As the library's dump with an indent of two, but for JsonNumbers.
+void Append(std::string& out, const Json& value, std::size_t indent) {
+  const auto scalar = [](const Json& item) {
+    return item.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  if (value.is_binary()) {
+    assert(value.get_binary().subtype() == kNumberSubtype);
+    out.append(value.get_binary().begin(), value.get_binary().end());
+  } else if (value.is_structured() && !value.empty()) {
+    const bool object = value.is_object();
+    out += object ? "{\n" : "[\n";
+    bool first = true;
+    for (const auto& item : value.items()) {
+      if (!first) out += ",\n";
+      first = false;
+      out.append(indent + 2, ' ');
+      if (object) out += scalar(Json(item.key())) + ": ";
+      Append(out, item.value(), indent + 2);
+    }
+    out += '\n';
+    out.append(indent, ' ');
+    out += object ? '}' : ']';
+  } else {
+    out += scalar(value);
+  }
+}
+
+}  // namespace
+
+Json JsonNumber(const Rational& value) {
+  const std::string digits = FixedText(value, ExactDecimals(value).value_or(kEndlessJsonDecimals));
+  return Json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()), kNumberSubtype);
+}
+
+std::string JsonText(const Json& value) {
+  std::string out;
+  Append(out, value, 0);
+  return out + "\n";
 }
 
 }  // namespace dds

@@ -8,12 +8,25 @@
 
 #include <string>
 
+#include "exact.h"
+
 namespace dds {
 
+// The decimals of a JSON number whose decimals never end.
+inline constexpr int kEndlessJsonDecimals = 9;
+
+// `value` as a JSON number of any size and precision, for JsonText: its exact
+// decimal digits where they end (every value made of doubles and words does),
+// otherwise rounded to kEndlessJsonDecimals, ties to even. Not bound by the
+// double's range or precision: 1e400 is written with all its 401 digits, so
+// that a figure the text shows is never an error in JSON. A reader that
+// parses numbers as doubles gets the double nearest to an exact value.
+nlohmann::ordered_json JsonNumber(const Rational& value);
+
 // `value` indented by two blanks, keys in the order they were added, and a
-// final "\n". A string that is not valid UTF-8 (an entry typed in another
-// encoding) has each invalid byte written as U+FFFD, so that the text is
-// always valid JSON. Cannot fail.
+// final "\n"; a JsonNumber is written as its digits. A string that is not
+// valid UTF-8 (an entry typed in another encoding) has each invalid byte
+// written as U+FFFD, so that the text is always valid JSON. Cannot fail.
 std::string JsonText(const nlohmann::ordered_json& value);
 
 }  // namespace dds

@@ -5,13 +5,16 @@
 #ifndef DDS_REPORT_H_
 #define DDS_REPORT_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exact.h"
 #include "summed_decades.h"
+#include "synthesizer.h"
 #include "tables.h"
 
 namespace dds {
@@ -19,14 +22,14 @@ namespace dds {
 struct ReportRow {
   std::string name;     // "IF", or the decade such as "10 Hz", "10 MHz"
   double requested_hz;  // as the tables use it
-  std::uint32_t word;   // as the tables list it
-  Rational actual_hz;   // word × clock / 2^32
+  Word word;            // as the tables list it
+  Rational actual_hz;   // word × clock / kWordModulus
   Rational error_hz;    // actual - requested
 };
 
 struct Report {
   double clock_hz = 0;
-  Rational resolution_hz;       // clock / 2^32, the frequency of one word unit
+  Rational tuning_step_hz;      // clock / kWordModulus, the frequency of one word unit
   std::vector<ReportRow> rows;  // the IF (when above 0, as in the files), then 10 Hz up
   std::optional<Band> band;     // of the summed decades; none when no band is usable
   std::optional<SummedExtremes> summed_decades;  // over `band`
@@ -41,14 +44,33 @@ struct Report {
 // ComputeTables made).
 Report MakeReport(const Tables& tables, std::optional<Band> band = std::nullopt);
 
-// A table for people, columns as wide as their contents: Hz with 9 decimals
-// (rounded to nearest, ties to even), the tuning step with 15.
+// The report's figures as ReportText shows them (see figures.h), for a front
+// end that lays them out on its own. Figures outside the table carry their
+// unit; the table's cells do not, its header names them.
+inline constexpr std::array<std::string_view, 6> kReportColumns = {
+    "Name", "Requested Hz", "Hex", "Word", "Actual Hz", "Error mHz"};
+struct ReportFigures {
+  std::string clock;        // "50 000 000.000000 Hz"
+  std::string tuning_step;  // "0.0116415 Hz", to 6 significant digits
+  std::vector<std::array<std::string, kReportColumns.size()>> rows;  // as Report::rows
+  struct Summed {
+    std::string from, to;                 // "10 Hz", "24 999 990 Hz"
+    std::string max_error, max_error_at;  // "58.668 mHz", "9 900 990 Hz"
+    std::string min_error, min_error_at;
+  };
+  std::optional<Summed> summed;  // with summed_decades
+};
+ReportFigures MakeReportFigures(const Report& report);
+
+// A table for people, columns as wide as their contents, then the summed
+// decades and the warnings.
 std::string ReportText(const Report& report);
 
-// One JSON object: clock_hz, resolution_hz, rows (name, requested_hz, word,
-// hex, actual_hz, error_hz), summed_decades (from_hz, to_hz, max_error_hz,
-// max_error_at_hz, min_error_hz, min_error_at_hz; null without a band) and
-// warnings. Hz are the doubles nearest to the exact values.
+// One JSON object, its keys named as the text names its figures: clock_hz,
+// tuning_step_hz, rows (name, requested_hz, hex, word, actual_hz, error_hz),
+// summed_decades (from_hz, to_hz, max_error_hz, max_error_at_hz,
+// min_error_hz, min_error_at_hz; null without a band) and warnings. Every Hz
+// is exact (JsonNumber).
 std::string ReportJson(const Report& report);
 
 }  // namespace dds

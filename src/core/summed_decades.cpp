@@ -8,14 +8,11 @@ namespace dds {
 
 namespace {
 
-constexpr std::uint64_t kTwo32 = std::uint64_t{1} << 32;
-constexpr int kDigits = 7;
+constexpr int kDigits = static_cast<int>(kDecadeCount);
 
-// 10^k Hz, the decade of digit k (k = 1 … 7).
+// 10^k Hz, the decade of digit k (k = 1 … kDigits).
 constexpr std::uint64_t Decade(int k) {
-  std::uint64_t decade = 1;
-  for (int i = 0; i < k; ++i) decade *= 10;
-  return decade;
+  return static_cast<std::uint64_t>(kDecades[static_cast<std::size_t>(k - 1)]);
 }
 
 int DigitOf(std::uint64_t f_hz, int k) { return static_cast<int>(f_hz / Decade(k) % 10); }
@@ -27,11 +24,11 @@ int DigitOf(std::uint64_t f_hz, int k) { return static_cast<int>(f_hz / Decade(k
 // that denominator, so the search compares the integer numerators K alone.
 class Search {
  public:
-  Search(double clock_hz, const std::array<std::uint32_t, 7>& words, const Band& band, int sign)
+  Search(double clock_hz, const DecadeWords& words, const Band& band, int sign)
       : words_(words), band_(band), sign_(sign) {
     const Rational clock = ExactValue(clock_hz);
     a_ = boost::multiprecision::numerator(clock);
-    t_ = boost::multiprecision::denominator(clock) << 32;
+    t_ = boost::multiprecision::denominator(clock) << kWordBits;
     std::uint64_t nines = 0;
     for (int k = 1; k <= kDigits; ++k) {
       nines += 9 * std::uint64_t{words_[static_cast<std::size_t>(k - 1)]};
@@ -51,7 +48,7 @@ class Search {
  private:
   // sign × K for a word sum and a frequency.
   Integer Value(std::uint64_t word_sum, std::uint64_t f_hz) const {
-    return sign_ * (Integer(word_sum % kTwo32) * a_ - Integer(f_hz) * t_);
+    return sign_ * (Integer(word_sum % kWordModulus) * a_ - Integer(f_hz) * t_);
   }
 
   void Offer(const Integer& value, std::uint64_t f_hz) {
@@ -87,12 +84,13 @@ class Search {
     const std::uint64_t f_min = f_hz + (at_low ? band_.from_hz % below : 0);
     const std::uint64_t f_max = f_hz + (at_high ? band_.to_hz % below : below - 10);
     const std::uint64_t sum_max = word_sum + nines_below_[static_cast<std::size_t>(k)];
-    const bool wraps = word_sum / kTwo32 != sum_max / kTwo32;
+    const bool wraps = word_sum / kWordModulus != sum_max / kWordModulus;
     if (found_) {
       // The most sign × K can be here: the extreme word remainder against the
       // extreme frequency. A tie loses too, its frequency being higher.
-      const std::uint64_t remainder =
-          sign_ > 0 ? (wraps ? kTwo32 - 1 : sum_max % kTwo32) : (wraps ? 0 : word_sum % kTwo32);
+      const std::uint64_t remainder = sign_ > 0
+                                          ? (wraps ? kWordModulus - 1 : sum_max % kWordModulus)
+                                          : (wraps ? 0 : word_sum % kWordModulus);
       const Integer bound =
           sign_ * (Integer(remainder) * a_ - Integer(sign_ > 0 ? f_min : f_max) * t_);
       if (bound <= best_) return;
@@ -114,7 +112,7 @@ class Search {
     Visit(k, f_hz, word_sum, at_low, at_high);
   }
 
-  const std::array<std::uint32_t, 7>& words_;
+  const DecadeWords& words_;
   const Band band_;
   const int sign_;
   Integer a_, t_;
@@ -142,21 +140,21 @@ std::optional<Band> BandWithin(const Rational& from_hz, const Rational& to_hz) {
   return Band{from.convert_to<std::uint64_t>(), to.convert_to<std::uint64_t>()};
 }
 
-std::uint32_t SummedWord(const std::array<std::uint32_t, 7>& decade_words, std::uint64_t f_hz) {
+Word SummedWord(const DecadeWords& decade_words, std::uint64_t f_hz) {
   std::uint64_t sum = 0;
   for (int k = 1; k <= kDigits; ++k) {
     sum += static_cast<std::uint64_t>(DigitOf(f_hz, k)) *
            decade_words[static_cast<std::size_t>(k - 1)];
   }
-  return static_cast<std::uint32_t>(sum);  // the firmware's 32-bit sum
+  return static_cast<Word>(sum);  // the firmware's sum, in a word
 }
 
-Rational SummedError(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
-                     std::uint64_t f_hz) {
-  return Rational(SummedWord(decade_words, f_hz)) * ExactValue(clock_hz) / kTwo32 - Rational(f_hz);
+Rational SummedError(double clock_hz, const DecadeWords& decade_words, std::uint64_t f_hz) {
+  return Rational(SummedWord(decade_words, f_hz)) * ExactValue(clock_hz) / kWordModulus -
+         Rational(f_hz);
 }
 
-SummedExtremes FindSummedExtremes(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
+SummedExtremes FindSummedExtremes(double clock_hz, const DecadeWords& decade_words,
                                   const Band& band) {
   assert(band.from_hz >= kLowestSummedHz && band.to_hz <= kHighestSummedHz &&
          band.from_hz <= band.to_hz && band.from_hz % 10 == 0 && band.to_hz % 10 == 0);

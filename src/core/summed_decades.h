@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "exact.h"
+#include "synthesizer.h"
 
 namespace dds {
 
@@ -21,9 +22,14 @@ struct Band {
   bool operator==(const Band&) const = default;
 };
 
-// The lowest and highest frequency the firmware can be tuned to by decades.
-inline constexpr std::uint64_t kLowestSummedHz = 10;
-inline constexpr std::uint64_t kHighestSummedHz = 99'999'990;
+// The lowest and highest frequency the firmware can be tuned to by decades:
+// the lowest decade, and every decade's digit at 9 (99 999 990 Hz).
+inline constexpr std::uint64_t kLowestSummedHz = kDecades.front();
+inline constexpr std::uint64_t kHighestSummedHz = [] {
+  std::uint64_t sum = 0;
+  for (const std::int32_t decade : kDecades) sum += 9 * static_cast<std::uint64_t>(decade);
+  return sum;
+}();
 
 // The band the firmware really uses at `clock_hz`: from 10 Hz to the highest
 // multiple of 10 Hz strictly below half the clock (above it, the output is an
@@ -37,13 +43,12 @@ std::optional<Band> UsableBand(double clock_hz);
 std::optional<Band> BandWithin(const Rational& from_hz, const Rational& to_hz);
 
 // The word the firmware sums for `f_hz`: d_k × decade_words[k - 1] over its
-// decimal digits d_7 … d_1 (10 MHz down to 10 Hz), modulo 2^32.
+// decimal digits d_7 … d_1 (10 MHz down to 10 Hz), modulo kWordModulus.
 // Precondition: f_hz is a multiple of 10 in the band 0 … kHighestSummedHz.
-std::uint32_t SummedWord(const std::array<std::uint32_t, 7>& decade_words, std::uint64_t f_hz);
+Word SummedWord(const DecadeWords& decade_words, std::uint64_t f_hz);
 
-// (SummedWord × clock / 2^32) - f, exactly.
-Rational SummedError(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
-                     std::uint64_t f_hz);
+// (SummedWord × clock / kWordModulus) - f, exactly.
+Rational SummedError(double clock_hz, const DecadeWords& decade_words, std::uint64_t f_hz);
 
 // The largest and the smallest SummedError over every frequency of a band,
 // each with the lowest frequency at which it occurs. Either may have either
@@ -63,7 +68,7 @@ struct SummedExtremes {
 // band takes microseconds. Preconditions: the band is within kLowestSummedHz
 // … kHighestSummedHz with from_hz <= to_hz, both multiples of 10; clock_hz is
 // finite and above 0.
-SummedExtremes FindSummedExtremes(double clock_hz, const std::array<std::uint32_t, 7>& decade_words,
+SummedExtremes FindSummedExtremes(double clock_hz, const DecadeWords& decade_words,
                                   const Band& band);
 
 }  // namespace dds

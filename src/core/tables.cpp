@@ -67,6 +67,12 @@ std::string IfComment(double if_hz) {
   return text;
 }
 
+void AddDecadeWords(Tables& tables) {
+  for (std::size_t i = 0; i < kDecadeCount; ++i) {
+    tables.decade_words[i] = DecadeTuning(tables.clock_hz, kDecades[i]);
+  }
+}
+
 std::filesystem::path InDirectory(const std::filesystem::path& directory, std::string_view name) {
   return directory.empty() ? std::filesystem::path(name) : directory / name;
 }
@@ -83,18 +89,20 @@ Tables ComputeTables(std::string_view clock_text, std::string_view if_text) {
   Tables tables;
   tables.clock_hz = HzFromMegahertz(NumberFromText(clock_text));
   tables.if_hz = HzFromMegahertz(NumberFromText(if_text));
-  auto table_word = [](std::int64_t product) {
-    return TableWord{static_cast<std::uint32_t>(product), product >= (std::int64_t{1} << 32)};
-  };
-  if (tables.if_hz > 0) tables.if_word = table_word(IfTuningProduct(tables.clock_hz, tables.if_hz));
-  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
-    tables.decade_words[i] = table_word(DecadeTuningProduct(tables.clock_hz, kDecades[i]));
-  }
+  if (tables.if_hz > 0) tables.if_word = IfTuning(tables.clock_hz, tables.if_hz);
+  AddDecadeWords(tables);
   return tables;
 }
 
-std::array<std::uint32_t, 7> DecadeWordValues(const Tables& tables) {
-  std::array<std::uint32_t, 7> words{};
+Tables ComputeClockTables(std::string_view clock_text) {
+  Tables tables;
+  tables.clock_hz = HzFromMegahertz(NumberFromText(clock_text));
+  AddDecadeWords(tables);
+  return tables;
+}
+
+DecadeWords DecadeWordValues(const Tables& tables) {
+  DecadeWords words{};
   for (std::size_t i = 0; i < words.size(); ++i) words[i] = tables.decade_words[i].word;
   return words;
 }
@@ -108,7 +116,7 @@ std::string IfTableText(const Tables& tables) {
 
 std::string DecadesTableText(const Tables& tables) {
   std::string out = Header(kDecadesCaption);
-  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+  for (std::size_t i = 0; i < kDecadeCount; ++i) {
     AppendEntry(out, tables.decade_words[i].word, std::to_string(kDecades[i]));
   }
   return out;
@@ -134,10 +142,10 @@ std::string CHeaderText(const Tables& tables) {
   out +=
       "\n/* The words of 10 Hz, 100 Hz, ... 10 MHz: the firmware tunes f by adding up\n"
       "   each decimal digit of f times the word of its decade, modulo 2^32. */\n";
-  out += "static const uint32_t dds_decade_words[7] = {\n";
-  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+  out += "static const uint32_t dds_decade_words[" + std::to_string(kDecadeCount) + "] = {\n";
+  for (std::size_t i = 0; i < kDecadeCount; ++i) {
     out += "    UINT32_C(0x" + HexWord(tables.decade_words[i].word) + ")";
-    out += i + 1 < std::size(kDecades) ? ", " : "  ";
+    out += i + 1 < kDecadeCount ? ", " : "  ";
     out += "/* " + DecadeName(kDecades[i]) + " */\n";
   }
   out += "};\n\n#endif /* DDS_TABLES_H */\n";
@@ -152,12 +160,16 @@ std::vector<OutputFile> OutputFiles(const Tables& tables, TableFiles which) {
   return files;
 }
 
-void WriteTables(const Tables& tables, const std::filesystem::path& directory, TableFiles which) {
-  std::vector<FileContents> files;
-  for (OutputFile& file : OutputFiles(tables, which)) {
-    files.push_back({InDirectory(directory, file.name), std::move(file.contents)});
+void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory) {
+  std::vector<FileContents> contents;
+  for (const OutputFile& file : files) {
+    contents.push_back({InDirectory(directory, file.name), file.contents});
   }
-  ReplaceFiles(files);
+  ReplaceFiles(contents);
+}
+
+void WriteTables(const Tables& tables, const std::filesystem::path& directory, TableFiles which) {
+  WriteFiles(OutputFiles(tables, which), directory);
 }
 
 }  // namespace dds

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "synthesizer.h"
+#include "tuning.h"
+
 namespace dds {
 
 inline constexpr std::string_view kCompletionMessage =
@@ -23,29 +26,19 @@ inline constexpr std::string_view kIfTableFile = "iftable.inc";
 inline constexpr std::string_view kDecadesTableFile = "decades.inc";
 inline constexpr std::string_view kCHeaderFile = "dds_tables.h";
 
-// The decades that decades.inc lists, in its order.
-inline constexpr int kDecades[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
 // A decade as people write it: "10 Hz", "100 kHz", "10 MHz".
 std::string DecadeName(int decade);
-
-// A tuning word as the tables list it, and whether it wrapped: the rounded
-// result was 2^32 or more, and only its low 32 bits remain.
-struct TableWord {
-  std::uint32_t word = 0;
-  bool wrapped = false;
-};
 
 // Everything a run writes, computed before any file is touched.
 struct Tables {
   double clock_hz = 0;
   double if_hz = 0;
-  std::optional<TableWord> if_word;            // IfTuningWord, when if_hz > 0
-  std::array<TableWord, 7> decade_words = {};  // DecadeTuningWord of kDecades, in order
+  std::optional<TuningWord> if_word;                       // IfTuning, when if_hz > 0
+  std::array<TuningWord, kDecadeCount> decade_words = {};  // DecadeTuning of kDecades
 };
 
 // The decade words alone, 10 Hz first, as the firmware sums them.
-std::array<std::uint32_t, 7> DecadeWordValues(const Tables& tables);
+DecadeWords DecadeWordValues(const Tables& tables);
 
 // Reads both entry texts (MHz, by NumberFromText), scales them to Hz with
 // HzFromMegahertz and computes every word. Pure: reads and writes nothing.
@@ -53,6 +46,10 @@ std::array<std::uint32_t, 7> DecadeWordValues(const Tables& tables);
 // the IF's, the IF word, then the decade words (a clock of 0 is a division by
 // zero; an entry too large for a double an overflow).
 Tables ComputeTables(std::string_view clock_text, std::string_view if_text);
+
+// The tables of a clock alone, with no IF word (if_hz 0), for uses that need
+// only the decades. Throws as ComputeTables.
+Tables ComputeClockTables(std::string_view clock_text);
 
 // The 12 lines of iftable.inc. The first word line carries the IF in Hz with
 // three decimals (ties to even on the exact binary value), right-aligned in
@@ -86,10 +83,14 @@ struct OutputFile {
 // 0), decades.inc, and dds_tables.h if asked for. Pure.
 std::vector<OutputFile> OutputFiles(const Tables& tables, TableFiles which = {});
 
-// Replaces the OutputFiles of `tables` together, all or nothing, in
-// `directory` (empty: the current directory) by ReplaceFiles; with an IF of 0
-// an existing iftable.inc is left alone, content and time stamp. A failure leaves every earlier
-// file as it was, but for the one case ReplaceFiles spells out in its message. Throws FileError.
+// Replaces `files` together, all or nothing, in `directory` (empty: the
+// current directory) by ReplaceFiles. A failure leaves every earlier file as it
+// was, but for the one case ReplaceFiles spells out in its message. Throws
+// FileError.
+void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory = {});
+
+// WriteFiles of the OutputFiles of `tables`: with an IF of 0 an existing
+// iftable.inc is left alone, content and time stamp.
 void WriteTables(const Tables& tables, const std::filesystem::path& directory = {},
                  TableFiles which = {});
 

@@ -45,6 +45,13 @@ std::string EscapeControls(std::string_view text) {
   return out;
 }
 
+std::string ShownText(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return EscapeControls(text);
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return EscapeControls(text.substr(0, end)) + "...";
+}
+
 std::string Wrapped(std::string_view text, std::size_t width, std::size_t indent) {
   std::string out, line;
   std::size_t start = 0;

@@ -16,6 +16,11 @@ namespace dds {
 // else, backslashes and other UTF-8 included, stays as it is. Cannot fail.
 std::string EscapeControls(std::string_view text);
 
+// An entry's text as a message quotes it: at most `limit` bytes, cut at a
+// UTF-8 character boundary with "..." where something was cut, then escaped as
+// EscapeControls does. Cannot fail.
+std::string ShownText(std::string_view text, std::size_t limit = 40);
+
 // `text` broken at blanks into lines of at most `width` characters (a longer
 // word stands alone on its line), the lines after the first indented by
 // `indent` blanks; every line ends in "\n". Precondition: indent < width.

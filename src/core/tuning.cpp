@@ -9,10 +9,13 @@ namespace dds {
 
 namespace {
 
-const Extended k65536 = Extended::FromInteger(65536);
+// The formulas apply the modulus as two factors of its square root.
+const Extended k65536 = Extended::FromInteger(std::uint64_t{1} << (kWordBits / 2));
 
-// The low 32 bits of a non-negative 64-bit result, as the tables list them.
-std::uint32_t LowWord(std::int64_t rounded) { return static_cast<std::uint32_t>(rounded); }
+// The low bits of a non-negative 64-bit result, as the tables list them.
+TuningWord LowWord(std::int64_t rounded) {
+  return {static_cast<Word>(rounded), static_cast<std::uint64_t>(rounded) >= kWordModulus};
+}
 
 }  // namespace
 
@@ -20,30 +23,28 @@ double HzFromMegahertz(double megahertz) {
   return (Extended::FromDouble(megahertz) * Extended::FromInteger(1000000)).ToDouble();
 }
 
-std::int64_t IfTuningProduct(double clock_hz, double if_hz) {
+TuningWord IfTuning(double clock_hz, double if_hz) {
   const Extended a = k65536 / Extended::FromDouble(clock_hz);
   const Extended b = Extended::FromDouble(if_hz) * k65536;
-  return (a * b).ToInt64();
+  return LowWord((a * b).ToInt64());
 }
 
-std::uint32_t IfTuningWord(double clock_hz, double if_hz) {
-  return LowWord(IfTuningProduct(clock_hz, if_hz));
-}
+Word IfTuningWord(double clock_hz, double if_hz) { return IfTuning(clock_hz, if_hz).word; }
 
-std::int64_t DecadeTuningProduct(double clock_hz, std::int32_t decade) {
+TuningWord DecadeTuning(double clock_hz, std::int32_t decade) {
   assert(decade >= 0);
   double step = (k65536 / Extended::FromDouble(clock_hz)).ToDouble();
   step = (k65536 * Extended::FromDouble(step)).ToDouble();
   const Extended product =
       Extended::FromInteger(static_cast<std::uint64_t>(decade)) * Extended::FromDouble(step);
-  return product.ToInt64();
+  return LowWord(product.ToInt64());
 }
 
-std::uint32_t DecadeTuningWord(double clock_hz, std::int32_t decade) {
-  return LowWord(DecadeTuningProduct(clock_hz, decade));
+Word DecadeTuningWord(double clock_hz, std::int32_t decade) {
+  return DecadeTuning(clock_hz, decade).word;
 }
 
-std::string HexWord(std::uint32_t word) {
+std::string HexWord(Word word) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex(8, '0');
   for (int i = 7; i >= 0; --i, word >>= 4) hex[static_cast<std::size_t>(i)] = kDigits[word & 0xF];

@@ -13,7 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "synthesizer.h"
+
 namespace dds {
+
+// A tuning word as the tables list it, and whether it wrapped: the rounded
+// result was kWordModulus or more, and only its low kWordBits bits remain.
+struct TuningWord {
+  Word word = 0;
+  bool wrapped = false;
+  bool operator==(const TuningWord&) const = default;
+};
 
 // megahertz × 1000000 at 64 bits, stored as a double (so rounded twice).
 // Precondition: `megahertz` is finite and not negative.
@@ -26,29 +36,27 @@ double HzFromMegahertz(double megahertz);
 // Preconditions: both finite and not negative.
 // Throws DivisionByZeroError for a clock of 0, InvalidOperationError when the
 // rounded product is 2^63 or more.
-std::uint32_t IfTuningWord(double clock_hz, double if_hz);
+TuningWord IfTuning(double clock_hz, double if_hz);
 
-// The rounded 64-bit result of IfTuningWord before only its low 32 bits are
-// kept: 2^32 or more where the word wraps. Same preconditions and faults.
-std::int64_t IfTuningProduct(double clock_hz, double if_hz);
+// IfTuning's word alone.
+Word IfTuningWord(double clock_hz, double if_hz);
 
 // The word of `decade` Hz at `clock_hz`: step = 65536 / clock stored as a
 // double, step = 65536 × step stored as a double (exact), then
 // round(decade × step) at 64 bits; the low 32 bits. Differs from IfTuningWord
 // only in the first store, so the two may differ in the last unit.
+// A clock at or below the decade wraps.
 // Preconditions: clock finite and not negative; decade not negative.
 // Throws DivisionByZeroError for a clock of 0, OverflowError when a stored
 // step exceeds the double range, InvalidOperationError when the rounded product
 // is 2^63 or more.
-std::uint32_t DecadeTuningWord(double clock_hz, std::int32_t decade);
+TuningWord DecadeTuning(double clock_hz, std::int32_t decade);
 
-// The rounded 64-bit result of DecadeTuningWord before only its low 32 bits
-// are kept: 2^32 or more where the word wraps (a clock at or below the decade).
-// Same preconditions and faults.
-std::int64_t DecadeTuningProduct(double clock_hz, std::int32_t decade);
+// DecadeTuning's word alone.
+Word DecadeTuningWord(double clock_hz, std::int32_t decade);
 
 // Eight upper-case hex digits, most significant first, zero-padded.
-std::string HexWord(std::uint32_t word);
+std::string HexWord(Word word);
 
 // The four two-digit byte texts of an eight-digit hex text in table order,
 // least significant first: characters 7-8, 5-6, 3-4, 1-2.

@@ -2,21 +2,13 @@
 #include "warnings.h"
 
 #include "Lines.h"
+#include "synthesizer.h"
 #include "text.h"
 #include "tuning.h"
 
 namespace dds {
 
 namespace {
-
-// At most `limit` bytes of `text`, cut at a UTF-8 character boundary, with
-// "..." where something was cut; then escaped for showing.
-std::string Shown(std::string_view text, std::size_t limit = 40) {
-  if (text.size() <= limit) return EscapeControls(text);
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return EscapeControls(text.substr(0, end)) + "...";
-}
 
 // "10 Hz", "10 Hz and 100 Hz", "10 Hz, 100 Hz and 1 kHz".
 std::string Listed(const std::vector<std::string>& names) {
@@ -35,11 +27,11 @@ std::optional<std::string> EntryWarning(std::string_view label, std::string_view
   if (ignored.empty()) return std::nullopt;
   std::string warning(label);
   warning += " \"";
-  warning += Shown(text);
+  warning += ShownText(text);
   warning += "\" was read as ";
   warning += ShortestText(NumberFromText(text));
   warning += " MHz: \"";
-  warning += Shown(ignored);
+  warning += ShownText(ignored);
   warning += "\" was ignored.";
   return warning;
 }
@@ -64,12 +56,13 @@ std::vector<std::string> TableWarnings(const Tables& tables) {
     warnings.push_back(
         "The IF is above half the clock, so the synthesizer's output there is an alias.");
   }
-  if (tables.clock_hz > kAd9851MaxClockHz) {
-    warnings.push_back("The clock is above the AD9851's maximum of 180 MHz.");
+  if (tables.clock_hz > kMaxClockHz) {
+    warnings.push_back("The clock is above the AD9851's maximum of " +
+                       ShortestText(kMaxClockHz / 1e6) + " MHz.");
   }
   std::vector<std::string> wrapped, zero;
   for (std::size_t i = 0; i < std::size(kDecades); ++i) {
-    const TableWord& word = tables.decade_words[i];
+    const TuningWord& word = tables.decade_words[i];
     if (word.wrapped) {
       wrapped.push_back(DecadeName(kDecades[i]));
     } else if (word.word == 0) {

@@ -14,9 +14,6 @@
 
 namespace dds {
 
-// The clock above which the AD9851 is driven beyond its rating.
-inline constexpr double kAd9851MaxClockHz = 180e6;
-
 // For an entry from which NumberFromText ignored more than blanks (see
 // IgnoredText): `--clock "5O" was read as 5 MHz: "O" was ignored.`, with
 // `label` first. Long texts are cut short, control characters escaped.
@@ -45,7 +42,7 @@ std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries);
 
 // What the computed words say about the files, in this order: the IF word
 // wrapped (the IF at or above the clock); the IF above half the clock, so an
-// alias; the clock above the AD9851's 180 MHz; decade words that wrapped (the
+// alias; the clock above the AD9851's kMaxClockHz; decade words that wrapped (the
 // clock at or below those decades); decade words that are 0.
 std::vector<std::string> TableWarnings(const Tables& tables);
 

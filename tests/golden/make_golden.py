@@ -83,6 +83,70 @@ def fixed(q, decimals):
     return ("-" if q < 0 and whole else "") + digits
 
 
+def grouped(text):
+    """A fixed-point text with its whole part grouped in threes by blanks."""
+    sign = "-" if text.startswith("-") else ""
+    whole, point, decimals = text[len(sign):].partition(".")
+    groups = []
+    while whole:
+        groups.insert(0, whole[-3:])
+        whole = whole[:-3]
+    return sign + " ".join(groups) + point + decimals
+
+
+def hz(q):
+    """Hz to the microhertz, grouped."""
+    return grouped(fixed(q, 6))
+
+
+def millihz(q):
+    return grouped(fixed(q * 1000, 3))
+
+
+def significant(q, digits):
+    """q > 0 to `digits` significant digits, as a plain decimal."""
+    lead = 0
+    while q >= Fraction(10) ** (lead + 1):
+        lead += 1
+    while q < Fraction(10) ** lead:
+        lead -= 1
+    text = fixed(q, max(digits - 1 - lead, 0))
+    if len(text.replace(".", "").lstrip("0")) > digits:  # rounded up to a new digit
+        text = fixed(q, max(digits - 2 - lead, 0))
+    return grouped(text)
+
+
+def exact_decimal(q, endless=9):
+    """q's exact decimal digits where they end, else rounded to `endless` decimals."""
+    rest, twos, fives = q.denominator, 0, 0
+    while rest % 2 == 0:
+        rest, twos = rest // 2, twos + 1
+    while rest % 5 == 0:
+        rest, fives = rest // 5, fives + 1
+    return fixed(q, max(twos, fives) if rest == 1 else endless)
+
+
+class Number:
+    """A JSON number written as its decimal digits, of any size."""
+    def __init__(self, q):
+        self.text = exact_decimal(Fraction(q))
+
+
+def json_text(value, indent=0):
+    """As json.dumps(value, indent=2, ensure_ascii=False), but for Numbers."""
+    pad = " " * (indent + 2)
+    if isinstance(value, Number):
+        return value.text
+    if isinstance(value, dict) and value:
+        items = [pad + json.dumps(k, ensure_ascii=False) + ": " + json_text(v, indent + 2)
+                 for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    if isinstance(value, list) and value:
+        items = [pad + json_text(v, indent + 2) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    return json.dumps(value, ensure_ascii=False)
+
+
 def decade_name(decade):
     if decade >= 10 ** 6:
         return f"{decade // 10 ** 6} MHz"
@@ -171,49 +235,52 @@ def report(clock_text, if_text, band=None):
     summed = None
     if band:
         if 2 * band[1] >= clock:
-            warnings.append(f"The band reaches {band[1]} Hz, at or above half the clock, where the "
-                            "synthesizer's output is an alias.")
+            warnings.append(f"The band reaches {grouped(str(band[1]))} Hz, at or above half the "
+                            "clock, where the synthesizer's output is an alias.")
         summed = extremes(clock, words, *band)
     else:
         warnings.append("The clock is 20 Hz or less, so no frequency from 10 Hz up is below half "
                         "of it: the report has no summed-decade figures.")
 
-    resolution = clock / TWO32
-    cells = [("Word", "Requested Hz", "Hex", "Decimal", "Actual Hz", "Error Hz")]
+    step = clock / TWO32
+    cells = [("Name", "Requested Hz", "Hex", "Word", "Actual Hz", "Error mHz")]
     for name, requested, word in rows:
         actual = word * clock / TWO32
-        cells.append((name, fixed(requested, 9), f"{word:08X}", str(word), fixed(actual, 9),
-                      fixed(actual - requested, 9)))
+        cells.append((name, hz(requested), f"{word:08X}", str(word), hz(actual),
+                      millihz(actual - requested)))
     widths = [max(len(row[i]) for row in cells) for i in range(6)]
-    text = f"Clock:        {fixed(clock, 9)} Hz\n"
-    text += f"Tuning step:  {fixed(resolution, 15)} Hz (clock / 2^32)\n\n"
+    text = f"Clock:        {hz(clock)} Hz\n"
+    text += f"Tuning step:  {significant(step, 6)} Hz (clock / 2^32)\n\n"
     for row in cells:
         text += row[0].ljust(widths[0]) + "".join(
             "  " + row[i].rjust(widths[i]) for i in range(1, 6)) + "\n"
     if summed:
         high, high_at, low, low_at = summed
-        width = max(len(fixed(high, 9)), len(fixed(low, 9)))
-        text += (f"\nSummed decades: every 10 Hz from {band[0]} Hz to {band[1]} Hz, each word "
-                 "summed\nfrom the decade words as the firmware sums them (modulo 2^32):\n")
-        text += f"  maximum error:  {fixed(high, 9).rjust(width)} Hz, first at {high_at} Hz\n"
-        text += f"  minimum error:  {fixed(low, 9).rjust(width)} Hz, first at {low_at} Hz\n"
+        width = max(len(millihz(high)), len(millihz(low)))
+        text += (f"\nSummed decades: every 10 Hz from {grouped(str(band[0]))} Hz to "
+                 f"{grouped(str(band[1]))} Hz, each word summed\n"
+                 "from the decade words as the firmware sums them (modulo 2^32):\n")
+        text += (f"  maximum error:  {millihz(high).rjust(width)} mHz, first at "
+                 f"{grouped(str(high_at))} Hz\n")
+        text += (f"  minimum error:  {millihz(low).rjust(width)} mHz, first at "
+                 f"{grouped(str(low_at))} Hz\n")
     for warning in warnings:
         text += "\n" + wrap("Warning: " + warning)
 
     as_json = {
-        "clock_hz": float(clock),
-        "resolution_hz": float(resolution),
-        "rows": [{"name": name, "requested_hz": float(requested), "word": word,
-                  "hex": f"{word:08X}", "actual_hz": float(word * clock / TWO32),
-                  "error_hz": float(word * clock / TWO32 - requested)}
+        "clock_hz": Number(clock),
+        "tuning_step_hz": Number(step),
+        "rows": [{"name": name, "requested_hz": Number(requested), "hex": f"{word:08X}",
+                  "word": word, "actual_hz": Number(word * clock / TWO32),
+                  "error_hz": Number(word * clock / TWO32 - requested)}
                  for name, requested, word in rows],
         "summed_decades": None if not summed else {
             "from_hz": band[0], "to_hz": band[1],
-            "max_error_hz": float(summed[0]), "max_error_at_hz": summed[1],
-            "min_error_hz": float(summed[2]), "min_error_at_hz": summed[3]},
+            "max_error_hz": Number(summed[0]), "max_error_at_hz": summed[1],
+            "min_error_hz": Number(summed[2]), "min_error_at_hz": summed[3]},
         "warnings": warnings,
     }
-    return text, json.dumps(as_json, indent=2) + "\n"
+    return text, json_text(as_json) + "\n"
 
 
 def calibration(clock_text, set_text, measured_text):
@@ -235,23 +302,30 @@ def calibration(clock_text, set_text, measured_text):
         warnings.append("The set frequency is at or above half the clock, where the synthesizer's "
                         "output is an alias: the counter may have read another frequency than the "
                         "one the word makes.")
+    ppm_text = grouped(fixed(ppm, 3))
+    if abs(ppm) > 1000:
+        warnings.append(f"The true clock is {ppm_text} ppm off the nominal one, and no crystal is "
+                        "off by more than 1000 ppm: the counter may be reading another output, or "
+                        "the frequency shifted by the IF. Keep the firmware's IF offset off while "
+                        "calibrating, and measure again.")
     mhz = fixed(true_clock / 1000000, 9)
-    text = f"Nominal clock:  {fixed(clock, 9)} Hz\n"
-    text += f"Set to:         {set_hz} Hz, word {word:08X} ({word}) as the firmware sums it\n"
-    text += f"Expected:       {fixed(expected, 9)} Hz, that word at the nominal clock\n"
-    text += f"Measured:       {fixed(measured, 9)} Hz\n"
-    text += f"True clock:     {fixed(true_clock, 9)} Hz\n"
-    text += f"Offset:         {fixed(offset, 9)} Hz, {fixed(ppm, 9)} ppm\n"
+    text = f"Nominal clock:  {hz(clock)} Hz\n"
+    text += (f"Set to:         {grouped(str(set_hz))} Hz, word {word:08X} ({word}) as the "
+             "firmware sums it\n")
+    text += f"Expected:       {hz(expected)} Hz, that word at the nominal clock\n"
+    text += f"Measured:       {hz(measured)} Hz\n"
+    text += f"True clock:     {hz(true_clock)} Hz\n"
+    text += f"Offset:         {hz(offset)} Hz, {ppm_text} ppm\n"
     text += f"\nThe clock to type into the window or to give --clock: {mhz}\n"
     for warning in warnings:
         text += "\n" + wrap("Warning: " + warning)
     as_json = {
-        "nominal_clock_hz": float(clock), "set_hz": set_hz, "word": word,
-        "expected_hz": float(expected), "measured_hz": float(measured),
-        "clock_hz": float(true_clock), "clock_mhz": mhz, "offset_hz": float(offset),
-        "offset_ppm": float(ppm), "warnings": warnings,
+        "nominal_clock_hz": Number(clock), "set_hz": set_hz, "word": word, "hex": f"{word:08X}",
+        "expected_hz": Number(expected), "measured_hz": Number(measured),
+        "clock_hz": Number(true_clock), "clock_mhz": mhz, "offset_hz": Number(offset),
+        "offset_ppm": Number(ppm), "warnings": warnings,
     }
-    return text, json.dumps(as_json, indent=2) + "\n"
+    return text, json_text(as_json) + "\n"
 
 
 # name: (clock text, set text, measured text), for --calibrate
@@ -264,6 +338,12 @@ CALIBRATIONS = {
     "calibrate-125-10Hz": ("125", "0.00001", "0.0000100004"),
     # At 30 MHz tuned to 20 MHz, above half the clock: an alias, and a warning.
     "calibrate-30-20": ("30", "20", "19.99912"),
+    # Tuned to 7 MHz, the counter reading 14 MHz (another output, say): a
+    # million ppm off, and a warning.
+    "calibrate-50-7-at-14": ("50", "7", "14"),
+    # A measured 10^308 Hz: a true clock far beyond any double, written in
+    # full in the text and in the JSON alike.
+    "calibrate-50-beyond-doubles": ("50", "0.00001", "1" + "0" * 302),
 }
 
 # name: (clock text, IF text, band in Hz or None for the usable band,
@@ -284,6 +364,7 @@ CASES = {
 
 def write_case(name, args, text, as_json):
     """The arguments of one case, a line each, and its two expected outputs."""
+    json.loads(as_json)  # valid JSON, whatever the size of its numbers
     for ending, contents in ((".args", "\n".join(args) + "\n"), (".txt", text), (".json", as_json)):
         with open(os.path.join(HERE, name + ending), "w") as out:
             out.write(contents)

@@ -2,8 +2,10 @@
 // Drives the one-file page, opened from disk, in Debian's chromium as a user
 // would: types the entries, presses Calculate (or Enter), and checks that each
 // download link holds the very bytes the native dds-tables writes for the same
-// texts; that a division by zero and an overflow show their messages and offer
-// nothing; and that a calibration gives the clock dds-tables --calibrate gives.
+// texts, report.json included, which must be what dds-tables --report
+// --format json prints; that a division by zero and an overflow show their
+// messages and offer nothing; and that a calibration gives the clock and the
+// calibration.json that dds-tables --calibrate gives.
 // Usage: node drive.mjs PAGE.html NATIVE_DDS_TABLES
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -46,12 +48,15 @@ async function typeInto(page, id, text) {
   if (text) await page.type("#" + id, text);
 }
 
-// The bytes behind each visible download link.
+// What the native program prints for these arguments, as bytes.
+const nativeOutput = (args) => execFileSync(tables, args, { stdio: ["ignore", "pipe", "ignore"] });
+
+// The bytes behind each visible download link of the files.
 async function offeredFiles(page) {
   return page.evaluate(async () => {
     const files = {};
     for (const [id, name] of [["iftable-link", "iftable.inc"], ["decades-link", "decades.inc"],
-                              ["header-link", "dds_tables.h"]]) {
+                              ["header-link", "dds_tables.h"], ["report-json-link", "report.json"]]) {
       const link = document.getElementById(id);
       if (link.parentElement.hidden || !link.getAttribute("href")) continue;
       const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
@@ -59,6 +64,15 @@ async function offeredFiles(page) {
     }
     return files;
   });
+}
+
+// The bytes behind a download link, or null without one.
+async function linkBytes(page, id) {
+  return page.evaluate(async (id) => {
+    const link = document.getElementById(id);
+    if (!link.getAttribute("href")) return null;
+    return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+  }, id);
 }
 
 const visible = (page, id) => page.$eval("#" + id, (e) => !e.hidden);
@@ -81,6 +95,7 @@ await withBrowser(chromium, async (browser) => {
     ["5O MHz", "IF=10,7", "click"],  // junk around the numbers, read as the window reads it
     ["180", "0,455", "enter"],       // a comma for the point
     ["4294.967296", "0.0000025", "click"],  // 1 Hz steps: the IF word's tie goes to even
+    ["\u224850", "10.7", "click"],  // a character beyond Latin-1, quoted in report.json's warning
   ];
   for (const [clock, ifText, how] of cases) {
     const name = `'${clock}' / '${ifText}'`;
@@ -90,6 +105,8 @@ await withBrowser(chromium, async (browser) => {
     else await page.click("#calculate");
     const offered = await offeredFiles(page);
     const expected = nativeFiles(clock, ifText);
+    expected["report.json"] = nativeOutput(["--report", "--format", "json", "--clock", clock,
+                                            "--if", ifText]);
     check(!(await visible(page, "error")) && await visible(page, "report"), `${name}: no report`);
     check(JSON.stringify(Object.keys(offered).sort()) === JSON.stringify(Object.keys(expected).sort()),
           `${name}: offers ${Object.keys(offered)}, dds-tables writes ${Object.keys(expected)}`);
@@ -114,13 +131,33 @@ await withBrowser(chromium, async (browser) => {
           `clock '${clock.slice(0, 20)}': files offered`);
   }
 
-  // Calibration: the clock dds-tables --calibrate gives, and its use.
+  // Calibrations: calibration.json is what dds-tables --calibrate prints, a
+  // warning of its own included; a set frequency the firmware cannot tune to
+  // is an error, and then nothing is offered.
+  for (const [clock, set, measured] of [["50", "7", "14"], ["180", "14.074", "14.0734088"]]) {
+    await typeInto(page, "clock", clock);
+    await typeInto(page, "set", set);
+    await typeInto(page, "measured", measured);
+    await page.click("#calibrate");
+    const json = nativeOutput(["--calibrate", "--format", "json", "--clock", clock, "--set", set,
+                               "--measured", measured]);
+    const offeredJson = await linkBytes(page, "calibration-json-link");
+    check(offeredJson && Buffer.from(offeredJson).equals(json),
+          `calibration.json for ${clock} / ${set} / ${measured} differs`);
+  }
+  await typeInto(page, "set", "0.000015");
+  await page.click("#calibrate");
+  check(await visible(page, "calibration-error") && !(await visible(page, "calibration")) &&
+        (await linkBytes(page, "calibration-json-link")) === null,
+        "a set frequency of 15 Hz: no error, or a calibration offered");
+
+  // The clock dds-tables --calibrate gives, and its use.
   await typeInto(page, "clock", "50");
   await typeInto(page, "set", "7");
   await typeInto(page, "measured", "7.0001225");
   await page.click("#calibrate");
-  const native = JSON.parse(execFileSync(tables, ["--calibrate", "--format", "json", "--clock", "50",
-                                                  "--set", "7", "--measured", "7.0001225"]));
+  const native = JSON.parse(nativeOutput(["--calibrate", "--format", "json", "--clock", "50",
+                                          "--set", "7", "--measured", "7.0001225"]));
   check(await page.$eval("#calibration-mhz", (e) => e.textContent) === native.clock_mhz, "the calibrated clock");
   await page.click("#use-clock");
   check(await page.$eval("#clock", (e) => e.value) === native.clock_mhz, "Use this clock");

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// Figures as people read them, the same in every front end: frequencies in
+// Hz with their whole part grouped in threes ("24 999 990"), errors in mHz,
+// and the warnings under a report. Each is rounded once, to nearest with ties
+// to even, from the exact value.
+#ifndef DDS_FIGURES_H_
+#define DDS_FIGURES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exact.h"
+
+namespace dds {
+
+// Hz to the µHz: "10 699 999.995995", "-0.000001".
+inline constexpr int kHzDecimals = 6;
+std::string HzText(const Rational& hz);
+
+// A whole frequency, as the firmware tunes to it: "24 999 990".
+std::string HzText(std::uint64_t hz);
+
+// Hz shown in mHz, to the µHz: "-4.005" for -0.004004687 Hz.
+inline constexpr int kMilliHzDecimals = 3;
+std::string MilliHzText(const Rational& hz);
+
+// Parts per million: "17.499", "999 999.998".
+inline constexpr int kPpmDecimals = 3;
+std::string PpmText(const Rational& ppm);
+
+// `value` to `digits` significant digits, plainly written with no exponent:
+// "0.0116415", "1.00000", "0.0000000232831" for 6. The whole part grouped in
+// threes. Preconditions: value > 0, digits > 0.
+std::string SignificantText(const Rational& value, int digits);
+
+// The warnings as they close a text report: each on its own paragraph after
+// an empty line, "Warning: " first, wrapped at 78 columns. Empty for none.
+std::string WarningFooter(const std::vector<std::string>& warnings);
+
+}  // namespace dds
+
+#endif  // DDS_FIGURES_H_

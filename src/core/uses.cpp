@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "uses.h"
+
+#include <initializer_list>
+
+#include "Lines.h"
+#include "entry_error.h"
+#include "exact.h"
+#include "figures.h"
+#include "summed_decades.h"
+#include "text.h"
+#include "tuning.h"
+#include "warnings.h"
+
+namespace dds {
+
+namespace {
+
+// An entry's name as a sentence begins with it: "The clock".
+std::string Capitalized(std::string_view name) {
+  std::string text(name);
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// An entry and its text as a message names them: `The clock "5O"`.
+std::string Named(std::string_view name, std::string_view text) {
+  return Capitalized(name) + " \"" + ShownText(text) + "\"";
+}
+
+// The entries' warnings, each a sentence, before the `later` ones.
+std::vector<std::string> WithEntryWarnings(std::initializer_list<Entry> entries,
+                                           std::vector<std::string> later) {
+  std::vector<std::string> warnings;
+  for (std::string& warning : EntryWarnings(entries)) {
+    warnings.push_back(Capitalized(warning));
+  }
+  warnings.insert(warnings.end(), std::make_move_iterator(later.begin()),
+                  std::make_move_iterator(later.end()));
+  return warnings;
+}
+
+// Hz of a MHz text, read as the entries are.
+Rational HzOf(std::string_view text) { return ExactValue(HzFromMegahertz(NumberFromText(text))); }
+
+std::string Range() {
+  return HzText(kLowestSummedHz) + " Hz to " + HzText(kHighestSummedHz) + " Hz";
+}
+
+// The band of `from` and `to`, each edge by default the usable band's.
+std::optional<Band> ChosenBand(const ReportEntries& entries, double clock_hz) {
+  if (!entries.from && !entries.to) return std::nullopt;
+  const std::optional<Band> usable = UsableBand(clock_hz);
+  const Rational from =
+      entries.from ? HzOf(*entries.from) : Rational(usable ? usable->from_hz : kLowestSummedHz);
+  const Rational to =
+      entries.to ? HzOf(*entries.to) : Rational(usable ? usable->to_hz : kHighestSummedHz);
+  if (std::optional<Band> band = BandWithin(from, to)) return band;
+
+  // The defaults lie within the range: only a given edge can leave it.
+  if (entries.from && !BandWithin(from, kHighestSummedHz)) {
+    throw EntryError(Named(kFromEntry, *entries.from) + " is " + HzText(from) +
+                     " Hz, but the band must lie within " + Range() + ".");
+  }
+  if (entries.to && !BandWithin(kLowestSummedHz, to)) {
+    throw EntryError(Named(kToEntry, *entries.to) + " is " + HzText(to) +
+                     " Hz, but the band must lie within " + Range() + ".");
+  }
+  const auto edge = [](std::string_view name, const std::optional<std::string_view>& text) {
+    return text ? "(" + std::string(name) + " \"" + ShownText(*text) + "\")"
+                : std::string("(the default)");
+  };
+  throw EntryError("The band from " + HzText(from) + " Hz " + edge(kFromEntry, entries.from) +
+                   " to " + HzText(to) + " Hz " + edge(kToEntry, entries.to) +
+                   " holds no multiple of 10 Hz.");
+}
+
+}  // namespace
+
+Calculation Calculate(const CalculationEntries& entries, TableFiles which) {
+  Calculation calculation;
+  calculation.tables = ComputeTables(entries.clock, entries.intermediate);
+  calculation.files = OutputFiles(calculation.tables, which);
+  calculation.warnings =
+      WithEntryWarnings({{kClockEntry, entries.clock}, {kIfEntry, entries.intermediate}},
+                        TableWarnings(calculation.tables));
+  return calculation;
+}
+
+Report MakeReport(const ReportEntries& entries) {
+  const Tables tables = ComputeTables(entries.clock, entries.intermediate);
+  Report report = MakeReport(tables, ChosenBand(entries, tables.clock_hz));
+  report.warnings = WithEntryWarnings({{kClockEntry, entries.clock},
+                                       {kIfEntry, entries.intermediate},
+                                       {kFromEntry, entries.from.value_or("")},
+                                       {kToEntry, entries.to.value_or("")}},
+                                      std::move(report.warnings));
+  return report;
+}
+
+Calibration Calibrate(const CalibrationEntries& entries) {
+  const Tables tables = ComputeClockTables(entries.clock);
+  const Rational set_hz = HzOf(entries.set);
+  const std::optional<std::uint64_t> set = FirmwareFrequency(set_hz);
+  if (!set) {
+    throw EntryError(Named(kSetEntry, entries.set) + " is " + HzText(set_hz) +
+                     " Hz, but the firmware tunes only to multiples of 10 Hz from " + Range() +
+                     ".");
+  }
+  const double measured_hz = HzFromMegahertz(NumberFromText(entries.measured));
+  if (measured_hz == 0) {
+    throw CalibrationError(Named(kMeasuredEntry, entries.measured) +
+                           " is read as 0 Hz, which gives no clock.");
+  }
+  Calibration calibration = Calibrate(tables, *set, measured_hz);
+  calibration.warnings = WithEntryWarnings(
+      {{kClockEntry, entries.clock}, {kSetEntry, entries.set}, {kMeasuredEntry, entries.measured}},
+      std::move(calibration.warnings));
+  return calibration;
+}
+
+}  // namespace dds

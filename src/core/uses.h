@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// The uses: everything a front end (the window, dds-tables, the page) asks of
+// the core. Every use has one shape, so that each front end shows the same
+// result for the same entries, byte for byte:
+//
+// - One function, declared here, takes the entry texts exactly as typed (in
+//   MHz, read as NumberFromText reads them), gathered in a struct named for
+//   the use, and returns one value: the result and its complete warnings, in
+//   this order: the entries' (EntryWarning, each entry called by its name in
+//   warnings.h), the tables' (TableWarnings), then the use's own. Each warning
+//   is one sentence.
+// - An entry the use cannot take as it stands throws EntryError, whose
+//   message names the entry by that name; an arithmetic fault throws
+//   ArithmeticError. A use reads and writes nothing.
+// - Beside the value's type, in its own header: one text writer, for people;
+//   one JSON writer, through JsonText; and the figures the text shows, for a
+//   front end that lays them out on its own.
+//
+// A front end only parses its input, calls the use, and shows the value. A
+// new use joins the same way: its entries and its function here, its value
+// and writers in a header of its own.
+#ifndef DDS_USES_H_
+#define DDS_USES_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calibration.h"
+#include "report.h"
+#include "tables.h"
+
+namespace dds {
+
+// Calculate: the tables and the files that a writing run replaces. Its text
+// is its files.
+struct CalculationEntries {
+  std::string_view clock;
+  std::string_view intermediate;  // the IF; 0 (or no digits): no iftable.inc
+};
+struct Calculation {
+  Tables tables;
+  std::vector<OutputFile> files;  // OutputFiles of the tables
+  std::vector<std::string> warnings;
+};
+Calculation Calculate(const CalculationEntries& entries, TableFiles which = {});
+
+// Report: what each word really produces (report.h).
+struct ReportEntries {
+  std::string_view clock;
+  std::string_view intermediate;
+  // The band of the summed decades: each edge, when not given, the usable
+  // band's (UsableBand; without one, the firmware's whole range). Throws
+  // EntryError when the band holds no multiple of 10 Hz within the range.
+  std::optional<std::string_view> from = std::nullopt, to = std::nullopt;
+};
+Report MakeReport(const ReportEntries& entries);
+
+// Calibrate: the true clock from one measurement (calibration.h). It needs
+// the clock alone, no IF.
+struct CalibrationEntries {
+  std::string_view clock;
+  std::string_view set;       // throws EntryError unless FirmwareFrequency takes it
+  std::string_view measured;  // throws CalibrationError for a measured 0
+};
+Calibration Calibrate(const CalibrationEntries& entries);
+
+}  // namespace dds
+
+#endif  // DDS_USES_H_
