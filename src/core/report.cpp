@@ -26,8 +26,8 @@ using Cells = std::array<std::string, kReportColumns.size()>;
 // Rows of cells, each column as wide as its widest cell, two blanks apart;
 // the first column to the left, the others to the right.
 std::string Columns(const std::vector<Cells>& rows) {
-  Cells::size_type columns = kReportColumns.size();
-  std::array<std::size_t, kReportColumns.size()> width{};
+  constexpr std::size_t columns = kReportColumns.size();
+  std::array<std::size_t, columns> width{};
   for (const Cells& row : rows) {
     for (std::size_t i = 0; i < columns; ++i) width[i] = std::max(width[i], row[i].size());
   }

@@ -24,9 +24,14 @@ std::string Capitalized(std::string_view name) {
   return text;
 }
 
-// An entry and its text as a message names them: `The clock "5O"`.
+// An entry and its text as a message names them: `the clock "5O"`.
+std::string Quoted(std::string_view name, std::string_view text) {
+  return std::string(name) + " \"" + ShownText(text) + "\"";
+}
+
+// The same, beginning a sentence: `The clock "5O"`.
 std::string Named(std::string_view name, std::string_view text) {
-  return Capitalized(name) + " \"" + ShownText(text) + "\"";
+  return Capitalized(Quoted(name, text));
 }
 
 // The entries' warnings, each a sentence, before the `later` ones.
@@ -68,8 +73,7 @@ std::optional<Band> ChosenBand(const ReportEntries& entries, double clock_hz) {
                      " Hz, but the band must lie within " + Range() + ".");
   }
   const auto edge = [](std::string_view name, const std::optional<std::string_view>& text) {
-    return text ? "(" + std::string(name) + " \"" + ShownText(*text) + "\")"
-                : std::string("(the default)");
+    return text ? "(" + Quoted(name, *text) + ")" : std::string("(the default)");
   };
   throw EntryError("The band from " + HzText(from) + " Hz " + edge(kFromEntry, entries.from) +
                    " to " + HzText(to) + " Hz " + edge(kToEntry, entries.to) +
