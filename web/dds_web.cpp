@@ -7,17 +7,14 @@
 #include <exception>
 #include <string>
 
-#include "Lines.h"
 #include "calibration.h"
+#include "entry.h"
 #include "report.h"
 #include "tables.h"
 #include "tuning.h"
 #include "warnings.h"
 
 namespace {
-
-constexpr const char* kClockLabel = "DDS Clock [MHz]";
-constexpr const char* kIfLabel = "IF [MHz]";
 
 // Kept until the next call, for the page to read.
 std::string g_answer;
@@ -74,7 +71,7 @@ const char* dds_calculate(const char* clock_text, const char* if_text) {
     }
     dds::Report report = dds::MakeReport(tables);
     std::vector<std::string> warnings =
-        dds::EntryWarnings({{kClockLabel, clock_text}, {kIfLabel, if_text}});
+        dds::EntryWarnings({{dds::kClockEntry, clock_text}, {dds::kIfEntry, if_text}});
     warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
     return Answer({{"ok", true},
                    {"message", dds::kCompletionMessage},
@@ -92,8 +89,7 @@ const char* dds_calculate(const char* clock_text, const char* if_text) {
 const char* dds_calibrate(const char* clock_text, const char* set_text, const char* measured_text) {
   try {
     const dds::Tables tables = dds::ComputeTables(clock_text, "0");
-    const dds::Rational set_hz =
-        dds::ExactValue(dds::HzFromMegahertz(dds::NumberFromText(set_text)));
+    const dds::Rational set_hz = dds::ExactValue(dds::EntryHz(dds::kSetEntry, set_text));
     const std::optional<std::uint64_t> set = dds::FirmwareFrequency(set_hz);
     if (!set) {
       throw std::invalid_argument(
@@ -102,9 +98,10 @@ const char* dds_calibrate(const char* clock_text, const char* set_text, const ch
           dds::FixedText(set_hz, 3) + " Hz).");
     }
     const dds::Calibration calibration =
-        dds::Calibrate(tables, *set, dds::HzFromMegahertz(dds::NumberFromText(measured_text)));
-    std::vector<std::string> warnings = dds::EntryWarnings(
-        {{kClockLabel, clock_text}, {"Set to [MHz]", set_text}, {"Measured [MHz]", measured_text}});
+        dds::Calibrate(tables, *set, dds::EntryHz(dds::kMeasuredEntry, measured_text));
+    std::vector<std::string> warnings = dds::EntryWarnings({{dds::kClockEntry, clock_text},
+                                                            {dds::kSetEntry, set_text},
+                                                            {dds::kMeasuredEntry, measured_text}});
     warnings.insert(warnings.end(), calibration.warnings.begin(), calibration.warnings.end());
     return Answer({{"ok", true},
                    {"calibration",

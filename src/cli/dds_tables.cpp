@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Lines.h"
 #include "calibration.h"
 #include "console.h"
+#include "entry.h"
 #include "exact.h"
 #include "report.h"
 #include "tables.h"
@@ -60,18 +60,23 @@ struct Options {
   std::string set, measured;
 };
 
-// The warnings of the entries a mode reads, as the options that gave them.
+// The warnings of the entries a mode reads, named as every front end names them.
 std::vector<std::string> EntryWarnings(const Options& options) {
   if (options.calibrate) {
-    return dds::EntryWarnings(
-        {{"--clock", options.clock}, {"--set", options.set}, {"--measured", options.measured}});
+    return dds::EntryWarnings({{dds::kClockEntry, options.clock},
+                               {dds::kSetEntry, options.set},
+                               {dds::kMeasuredEntry, options.measured}});
   }
-  return dds::EntryWarnings({{"--clock", options.clock}, {"--if", options.intermediate}});
+  // An edge of the band not given has nothing to warn of, as an empty text.
+  return dds::EntryWarnings({{dds::kClockEntry, options.clock},
+                             {dds::kIfEntry, options.intermediate},
+                             {dds::kFromEntry, options.from.value_or("")},
+                             {dds::kToEntry, options.to.value_or("")}});
 }
 
-// Hz of a MHz text, read as the entries are.
-dds::Rational HzOf(const std::string& text) {
-  return dds::ExactValue(dds::HzFromMegahertz(dds::NumberFromText(text)));
+// Hz of an entry, exactly, read as every entry is.
+dds::Rational HzOf(std::string_view entry, const std::string& text) {
+  return dds::ExactValue(dds::EntryHz(entry, text));
 }
 
 // The band of --from and --to, each edge defaulting to the usable band's.
@@ -79,10 +84,10 @@ std::optional<dds::Band> ChosenBand(const Options& options, double clock_hz) {
   if (!options.from && !options.to) return std::nullopt;
   const std::optional<dds::Band> usable = dds::UsableBand(clock_hz);
   const dds::Rational from = options.from
-                                 ? HzOf(*options.from)
+                                 ? HzOf(dds::kFromEntry, *options.from)
                                  : dds::Rational(usable ? usable->from_hz : dds::kLowestSummedHz);
   const dds::Rational to = options.to
-                               ? HzOf(*options.to)
+                               ? HzOf(dds::kToEntry, *options.to)
                                : dds::Rational(usable ? usable->to_hz : dds::kHighestSummedHz);
   std::optional<dds::Band> band = dds::BandWithin(from, to);
   if (!band) {
@@ -163,7 +168,7 @@ int ReportRun(const Options& options, const dds::Tables& tables) {
 }
 
 int CalibrateRun(const Options& options, const dds::Tables& tables) {
-  const dds::Rational set_hz = HzOf(options.set);
+  const dds::Rational set_hz = HzOf(dds::kSetEntry, options.set);
   const std::optional<std::uint64_t> set = dds::FirmwareFrequency(set_hz);
   if (!set) {
     throw UsageError("--set must give a multiple of 10 Hz from 10 Hz to " +
@@ -172,7 +177,7 @@ int CalibrateRun(const Options& options, const dds::Tables& tables) {
                      dds::FixedText(set_hz, 3) + " Hz)");
   }
   dds::Calibration calibration =
-      dds::Calibrate(tables, *set, dds::HzFromMegahertz(dds::NumberFromText(options.measured)));
+      dds::Calibrate(tables, *set, dds::EntryHz(dds::kMeasuredEntry, options.measured));
   const std::vector<std::string> entry_warnings = EntryWarnings(options);
   calibration.warnings.insert(calibration.warnings.begin(), entry_warnings.begin(),
                               entry_warnings.end());

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "Lines.h"
+#include "entry.h"
 #include "exact.h"
+#include "extended.h"
 #include "file_replace.h"
+#include "text.h"
 #include "tuning.h"
+#include "warnings.h"
 
 namespace dds {
 
@@ -81,14 +85,33 @@ std::string DecadeName(int decade) {
 
 Tables ComputeTables(std::string_view clock_text, std::string_view if_text) {
   Tables tables;
-  tables.clock_hz = HzFromMegahertz(NumberFromText(clock_text));
-  tables.if_hz = HzFromMegahertz(NumberFromText(if_text));
+  tables.clock_hz = EntryHz(kClockEntry, clock_text);
+  tables.if_hz = EntryHz(kIfEntry, if_text);
+  // Every word divides by the clock; the first to do so would fail.
+  if (tables.clock_hz == 0) throw DivisionByZeroError(ZeroEntry(kClockEntry, clock_text));
+  auto clock = [&] { return QuotedEntry(kClockEntry, clock_text); };
   auto table_word = [](std::int64_t product) {
     return TableWord{static_cast<std::uint32_t>(product), product >= (std::int64_t{1} << 32)};
   };
-  if (tables.if_hz > 0) tables.if_word = table_word(IfTuningProduct(tables.clock_hz, tables.if_hz));
+  // With a clock above 0 a word fails only by a clock too small for it: the
+  // word beyond 64 bits, or (the decades') stored step beyond a double.
+  if (tables.if_hz > 0) {
+    try {
+      tables.if_word = table_word(IfTuningProduct(tables.clock_hz, tables.if_hz));
+    } catch (const InvalidOperationError&) {
+      throw InvalidOperationError(Capitalized(QuotedEntry(kIfEntry, if_text)) +
+                                  " is too large for " + clock());
+    }
+  }
   for (std::size_t i = 0; i < std::size(kDecades); ++i) {
-    tables.decade_words[i] = table_word(DecadeTuningProduct(tables.clock_hz, kDecades[i]));
+    try {
+      tables.decade_words[i] = table_word(DecadeTuningProduct(tables.clock_hz, kDecades[i]));
+    } catch (const InvalidOperationError&) {
+      throw InvalidOperationError(Capitalized(clock()) + " is too small for the word of " +
+                                  DecadeName(kDecades[i]));
+    } catch (const OverflowError&) {
+      throw OverflowError(Capitalized(clock()) + " is too small for the decade words");
+    }
   }
   return tables;
 }
