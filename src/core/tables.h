@@ -55,7 +55,7 @@ std::array<std::uint32_t, 7> DecadeWordValues(const Tables& tables);
 //   an entry too large for a double: OverflowError (see EntryMegahertz);
 //   a clock of 0: DivisionByZeroError, `The clock "" has no digits:
 //   floating-point division by zero.` (or `... "0" is 0 MHz: ...`);
-//   an IF word beyond 64 bits: InvalidOperationError, `The IF "1" is too
+//   an IF word beyond 64 bits: InvalidOperationError, `The IF "10" is too
 //   large for the clock "0.000000004": invalid floating-point operation.`;
 //   a decade word beyond 64 bits: InvalidOperationError, `The clock
 //   "0.000000004" is too small for the word of 10 MHz: ...`; a decade step
