@@ -2,6 +2,7 @@
 #include "warnings.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Lines.h"
 #include "entry.h"
@@ -63,7 +64,7 @@ const Unit* TrailingUnit(std::string_view text, std::string_view& number) {
 std::string PointMoved(std::string_view decimal, int power) {
   std::string digits(decimal);
   const std::size_t point = digits.find('.');
-  long whole = static_cast<long>(point == std::string::npos ? digits.size() : point);
+  auto whole = static_cast<std::ptrdiff_t>(point == std::string::npos ? digits.size() : point);
   if (point != std::string::npos) digits.erase(point, 1);
   whole += power;
   if (whole <= 0) {
