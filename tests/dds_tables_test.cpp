@@ -15,6 +15,7 @@
 #include "report.h"
 #include "tables.h"
 #include "test_support.h"
+#include "text.h"
 
 namespace dds {
 namespace {
@@ -93,12 +94,21 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
       {{"-c", "1,234.5", "-i", "0"},
        {"The clock \"1,234.5\" was read as 1.234 MHz: \".5\" was ignored.", ten_mhz_wrapped}},
       {{"-i", "IF=10,7 MHz"},
-       {"The IF \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF= MHz\" was ignored."}},
+       {"The IF \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF=\" was ignored."}},
+      {{"-c", "180 MHz", "-i", "10.7MHz"}, {}},  // the unit every entry is in
+      {{"-i", "455 kHz"},
+       {"The IF \"455 kHz\" was read as 455 MHz: entries are in MHz, so type 0.455 for 455 kHz.",
+        if_wrapped, if_alias}},
       {{"-i", "10.7\n\x1B[1A"},
        {"The IF \"10.7\\n\\e[1A\" was read as 10.71 MHz: \"\\n\\e[ A\" was ignored."}},
+      {{"-c", "50\x9B"},  // the 8-bit CSI
+       {"The clock \"50\\x9B\" was read as 50 MHz: \"\\x9B\" was ignored."}},
       {{"-c", "50" + std::string(100, 'x')},
        {"The clock \"50" + std::string(38, 'x') + "...\" was read as 50 MHz: \"" +
         std::string(40, 'x') + "...\" was ignored."}},
+      {{"-i", "0.000000001"},
+       {"The IF word is 0: the IF is below half a tuning step, so the firmware cannot offset by "
+        "it."}},
       {{"-c", "200"}, {"The clock is above the AD9851's maximum of 180 MHz."}},
       {{"-c", "0.0001", "-i", "0"},
        {"The words of 100 Hz, 1 kHz, 10 kHz, 100 kHz, 1 MHz and 10 MHz wrapped: the clock is at "
@@ -144,6 +154,46 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
   }
 }
 
+// The entries that only --report and --calibrate read are warned about as the
+// clock is, first among the warnings, in text and JSON alike.
+TEST(DdsTablesTest, EveryEntryIsWarnedAbout) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> entry_warnings;
+  };
+  const Case cases[] = {
+      {{"--report", "-i", "0", "--from", "1e3", "--to", "14.35 MHz"},
+       {"The band's lowest frequency \"1e3\" was read as 13 MHz: \"e\" was ignored."}},
+      {{"--report", "-i", "0", "--from", "7 MHz", "--to", "14.35 kHz"},
+       {"The band's highest frequency \"14.35 kHz\" was read as 14.35 MHz: entries are in MHz, so "
+        "type 0.01435 for 14.35 kHz."}},
+      {{"--calibrate", "--set", "7O", "--measured", "7000122.5 Hz"},
+       {"The set frequency \"7O\" was read as 7 MHz: \"O\" was ignored.",
+        "The measured frequency \"7000122.5 Hz\" was read as 7000122.5 MHz: entries are in MHz, "
+        "so type 7.0001225 for 7000122.5 Hz."}},
+      {{"--calibrate", "-c", "50 MHz", "--set", "7 MHz", "--measured", "7.0001225MHz"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    ScratchDir cwd;
+    const ProgramResult text = RunTool(c.args, cwd);
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    for (const std::string& warning : c.entry_warnings) {
+      EXPECT_NE(text.out.find(Wrapped("Warning: " + warning, 78, 9)), std::string::npos)
+          << text.out;
+    }
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--format", "json"});
+    const ProgramResult json = RunTool(args, cwd);
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    std::vector<std::string> warnings = nlohmann::json::parse(json.out)["warnings"];
+    ASSERT_GE(warnings.size(), c.entry_warnings.size()) << json.out;
+    // Those of the tables follow; an entry read as meant adds none.
+    warnings.resize(c.entry_warnings.size());
+    EXPECT_EQ(warnings, c.entry_warnings);
+  }
+}
+
 TEST(DdsTablesTest, OutputDirAndQuiet) {
   ScratchDir cwd;
   std::filesystem::create_directory(cwd / "out");
@@ -160,20 +210,36 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--clock", ""}, "Floating point division by zero"},
-      {{"--clock", "MHz"}, "Floating point division by zero"},
-      {{"--if", std::string(400, '9')}, "Floating point overflow"},
+      {{"--clock", ""}, "The clock \"\" has no digits: floating-point division by zero."},
+      {{"--clock", "abc"}, "The clock \"abc\" has no digits: floating-point division by zero."},
+      {{"--clock", "0"}, "The clock \"0\" is 0 MHz: floating-point division by zero."},
+      {{"--if", std::string(400, '9')},
+       "The IF \"" + std::string(40, '9') +
+           "...\" (400 digits) is too large: floating-point "
+           "overflow."},
+      {{"--report", "--from", std::string(400, '9')},
+       "The band's lowest frequency \"" + std::string(40, '9') +
+           "...\" (400 digits) is too large: floating-point overflow."},
+      {{"--report", "--to", std::string(303, '9')},
+       "The band's highest frequency \"" + std::string(40, '9') +
+           "...\" (303 digits) is too large: floating-point overflow."},
+      {{"--calibrate", "--set", std::string(400, '9'), "--measured", "7"},
+       "The set frequency \"" + std::string(40, '9') +
+           "...\" (400 digits) is too large: floating-point overflow."},
+      {{"--calibrate", "--set", "7", "--measured", std::string(400, '9')},
+       "The measured frequency \"" + std::string(40, '9') +
+           "...\" (400 digits) is too large: floating-point overflow."},
       {{"--output-dir", "absent"},
        "Cannot write absent/iftable.inc: No such file or directory (system error 2)"},
       {{"--calibrate", "--set", "7", "--measured", "0"},
-       "The measured frequency \"0\" is read as 0 Hz, which gives no clock."},
+       "The measured frequency \"0\" is 0 MHz, which gives no clock."},
       {{"--calibrate", "--set", "7", "--measured", "abc"},
-       "The measured frequency \"abc\" is read as 0 Hz, which gives no clock."},
+       "The measured frequency \"abc\" has no digits, which gives no clock."},
       {{"--calibrate", "-c", "90000", "--set", "0.00001", "--measured", "0.00001"},
        "The firmware's word for 10 Hz is 0 at this clock, so no measurement of it gives the "
        "clock."},
       {{"--calibrate", "-c", "", "--set", "7", "--measured", "7"},
-       "Floating point division by zero"},
+       "The clock \"\" has no digits: floating-point division by zero."},
   };
   for (const Case& c : cases) {
     ScratchDir cwd;
@@ -225,7 +291,8 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
        [](const ScratchDir&) {},
        {},
        {"--clock", "0.000000004", "--if", "1"},
-       "Invalid floating point operation"},
+       "The clock \"0.000000004\" is too small for the word of 10 MHz: invalid floating-point "
+       "operation."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,7 +485,7 @@ TEST(DdsTablesTest, ReportWritesNoFiles) {
   // A failing report fails as the run would.
   const ProgramResult failed = RunTool({"--report", "--clock", "0"}, cwd);
   EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_EQ(failed.err, "dds-tables: Floating point division by zero\n");
+  EXPECT_EQ(failed.err, "dds-tables: The clock \"0\" is 0 MHz: floating-point division by zero.\n");
   EXPECT_EQ(failed.out, "");
   EXPECT_TRUE(Names(cwd.path()).empty());
 }

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "entry.h"
 #include "extended.h"
+#include "text.h"
+#include "warnings.h"
 
 namespace dds {
 namespace {
@@ -135,6 +139,119 @@ TEST(LinesTest, NumbersBeyondTheDoubleRangeOverflow) {
                 "0576551282076245490090389328944075868508455133942304583236903222948165808559332123"
                 "348274797826204144723168738177180919299881250404026184124858368"),
             std::numeric_limits<double>::max());
+}
+
+TEST(EntryWarningTest, SaysWhatWasReadAndWhy) {
+  struct Case {
+    std::string_view entry;
+    std::string text;
+    std::optional<std::string> warning;
+  };
+  const Case cases[] = {
+      {kClockEntry, "50", std::nullopt},
+      {kIfEntry, " 10,7 ", std::nullopt},
+      // MHz, in which every entry is read, in any case, with or without a blank.
+      {kClockEntry, "180 MHz", std::nullopt},
+      {kClockEntry, "180mhz", std::nullopt},
+      {kIfEntry, "10,7\tMHZ  ", std::nullopt},
+      {kClockEntry, "5O", "The clock \"5O\" was read as 5 MHz: \"O\" was ignored."},
+      {kClockEntry, "5O MHz", "The clock \"5O MHz\" was read as 5 MHz: \"O\" was ignored."},
+      {kIfEntry, "IF=10.7 MHz",
+       "The IF \"IF=10.7 MHz\" was read as 10.7 MHz: \"IF=\" was ignored."},
+      {kToEntry, "1,234.5 MHz",
+       "The band's highest frequency \"1,234.5 MHz\" was read as 1.234 MHz: \".5\" was ignored."},
+      {kFromEntry, "1e3",
+       "The band's lowest frequency \"1e3\" was read as 13 MHz: \"e\" was ignored."},
+      // MHz only where a number stands before it and nothing after it.
+      {kIfEntry, "MHz", "The IF \"MHz\" was read as 0 MHz: \"MHz\" was ignored."},
+      {kIfEntry, "10.7 MHz IF",
+       "The IF \"10.7 MHz IF\" was read as 10.7 MHz: \"MHz IF\" was ignored."},
+      // Another unit is the trap: the number is read as MHz all the same.
+      {kIfEntry, "455 kHz",
+       "The IF \"455 kHz\" was read as 455 MHz: entries are in MHz, so type 0.455 for 455 kHz."},
+      {kIfEntry, "455KHZ",
+       "The IF \"455KHZ\" was read as 455 MHz: entries are in MHz, so type 0.455 for 455 kHz."},
+      {kClockEntry, "1,2 GHz",
+       "The clock \"1,2 GHz\" was read as 1.2 MHz: entries are in MHz, so type 1200 for 1.2 GHz."},
+      {kSetEntry, "7040000 Hz",
+       "The set frequency \"7040000 Hz\" was read as 7040000 MHz: entries are in MHz, so type 7.04 "
+       "for 7040000 Hz."},
+      {kMeasuredEntry, ".5 hz",
+       "The measured frequency \".5 hz\" was read as 0.5 MHz: entries are in MHz, so type "
+       "0.0000005 for 0.5 Hz."},
+      {kIfEntry, "0 kHz", std::nullopt},  // 0 in any unit
+      {kClockEntry, "5O kHz",
+       "The clock \"5O kHz\" was read as 5 MHz: \"O\" was ignored, and entries are in MHz, not "
+       "kHz."},
+      // Shown safely: a lone 8-bit CSI escaped, long texts cut short.
+      {kClockEntry, "50\x9B", "The clock \"50\\x9B\" was read as 50 MHz: \"\\x9B\" was ignored."},
+      {kClockEntry, "50" + std::string(100, 'x'),
+       "The clock \"50" + std::string(38, 'x') + "...\" was read as 50 MHz: \"" +
+           std::string(40, 'x') + "...\" was ignored."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EntryWarning(c.entry, c.text), c.warning) << c.text;
+}
+
+TEST(EntryTest, TooLargeNamesTheEntryAndCountsItsDigits) {
+  struct Case {
+    std::string_view entry;
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {kSetEntry, std::string(400, '9'),
+       "The set frequency \"" + std::string(40, '9') +
+           "...\" (400 digits) is too large: floating-point overflow."},
+      // A double in MHz, but not in Hz; leading zeros are not counted.
+      {kMeasuredEntry, "00" + std::string(304, '9') + ".9",
+       "The measured frequency \"00" + std::string(38, '9') +
+           "...\" (304 digits) is too large: floating-point overflow."},
+  };
+  for (const Case& c : cases) {
+    try {
+      EntryHz(c.entry, c.text);
+      ADD_FAILURE() << "no overflow for " << c.message;
+    } catch (const OverflowError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(EntryHz(kSetEntry, "7,04 MHz"), 7.04e6);
+  // A warning reads the number as the entry does, and fails alike.
+  EXPECT_THROW(EntryWarning(kClockEntry, std::string(400, '9') + "x"), OverflowError);
+}
+
+TEST(ShownTextTest, EscapesWhatATerminalActsOn) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a\nb\r\t\x1B[K\\", "a\\nb\\r\\t\\e[K\\"},
+      {std::string("\x01\x7F\x00", 3), "\\x01\\x7F\\x00"},
+      // C1 controls: written in UTF-8, and as lone 8-bit bytes (0x9B is CSI).
+      {"\xC2\x9B\xC2\x85", "\\u009B\\u0085"},
+      {"50\x9B"
+       "31m\x80",
+       "50\\x9B31m\\x80"},
+      // Bytes of 0x80 to 0x9F inside well-formed characters are no controls.
+      {"\xE2\x9B\x9B \xE2\x82\xAC \xC2\xB5", "\xE2\x9B\x9B \xE2\x82\xAC \xC2\xB5"},
+      // Malformed UTF-8: a character cut short, overlong forms, a surrogate.
+      {"\xE2\x9B", "\xE2\\x9B"},
+      {"\xC0\x9B \xE0\x82\x9B", "\xC0\\x9B \xE0\\x82\\x9B"},
+      {"\xED\xA0\x80", "\xED\xA0\\x80"},
+      {"\xB5", "\xB5"},  // a Latin-1 micro sign: shown as it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControls(c.text), c.shown) << c.shown;
+
+  const std::string x39(39, 'x');
+  EXPECT_EQ(ShownText(x39 + "x"), x39 + "x");
+  EXPECT_EQ(ShownText(x39 + "xy"), x39 + "x...");
+  EXPECT_EQ(ShownText(x39 + "\xC3\xA9"), x39 + "...");  // not inside the é
+  EXPECT_EQ(ShownText(x39.substr(1) + "\xC3\xA9"), x39.substr(1) + "\xC3\xA9");
+  // Bytes that belong to no character are cut where the limit falls.
+  std::string shown_csi;
+  for (int i = 0; i < 40; ++i) shown_csi += "\\x9B";
+  EXPECT_EQ(ShownText(std::string(50, '\x9B')), shown_csi + "...");
 }
 
 }  // namespace

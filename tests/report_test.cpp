@@ -7,11 +7,14 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "exact.h"
 #include "extended.h"
@@ -91,6 +94,18 @@ TEST(ExactTest, FixedTextRoundsTiesToEven) {
   };
   for (const Case& c : cases) EXPECT_EQ(FixedText(ExactValue(c.value), c.decimals), c.text);
   EXPECT_THROW(ExactValue(INFINITY), InvalidOperationError);
+}
+
+TEST(ExactTest, PowerOfTwoIsExactWithinItsRangeAndRefusesBeyond) {
+  EXPECT_EQ(PowerOfTwo(0), 1);
+  EXPECT_EQ(PowerOfTwo(-32) * PowerOfTwo(32), 1);
+  EXPECT_EQ(PowerOfTwo(-1074), ExactValue(std::numeric_limits<double>::denorm_min()));
+  EXPECT_EQ(msb(numerator(PowerOfTwo(kMaxPowerOfTwo))), unsigned{kMaxPowerOfTwo});
+  EXPECT_EQ(msb(denominator(PowerOfTwo(-kMaxPowerOfTwo))), unsigned{kMaxPowerOfTwo});
+  // INT_MIN cannot be negated: it is refused like any other power too far.
+  for (const int power : {kMaxPowerOfTwo + 1, -kMaxPowerOfTwo - 1, INT_MAX, INT_MIN}) {
+    EXPECT_THROW(PowerOfTwo(power), std::out_of_range) << power;
+  }
 }
 
 TEST(ExactTest, NearestDoubleAgreesWithGmp) {

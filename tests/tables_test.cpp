@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <functional>
+#include <typeinfo>
 
 #ifndef _WIN32
 #include <sched.h>
@@ -182,32 +183,65 @@ class EarlierRun {
 
 // A failed run leaves every earlier file byte for byte, time stamps included,
 // and no stray file: never the IF word of one clock beside the decade words
-// of another.
+// of another. Its error keeps the arithmetic's class, and its message names
+// the entry, its text and the fault, in the order the run meets them.
 TEST(FailedRunTest, ArithmeticFaultsWriteNothing) {
   const std::string tiny = "0." + std::string(305, '0') + "1";
+  const std::string tiny_shown = "0." + std::string(38, '0') + "...";
   struct Case {
-    std::string clock, if_text, message;
+    std::string clock, if_text;
+    const std::type_info& kind;
+    std::string message;
   };
   const Case cases[] = {
-      {"", "10.7", "Floating point division by zero"},
-      {std::string(400, '9'), "10.7", "Floating point overflow"},
+      {"", "10.7", typeid(DivisionByZeroError),
+       "The clock \"\" has no digits: floating-point division by zero."},
+      {"MHz", "10.7", typeid(DivisionByZeroError),
+       "The clock \"MHz\" has no digits: floating-point division by zero."},
+      {"0,0", "10.7", typeid(DivisionByZeroError),
+       "The clock \"0,0\" is 0 MHz: floating-point division by zero."},
+      // Below the smallest double: digits, but 0 all the same.
+      {"0." + std::string(400, '0') + "5", "10.7", typeid(DivisionByZeroError),
+       "The clock \"0." + std::string(38, '0') +
+           "...\" is 0 MHz: floating-point division by zero."},
+      // Shown as any entry is shown: control characters escaped.
+      {"\x1B[K\r", "10.7", typeid(DivisionByZeroError),
+       "The clock \"\\e[K\\r\" has no digits: floating-point division by zero."},
+      {std::string(400, '9'), "10.7", typeid(OverflowError),
+       "The clock \"" + std::string(40, '9') +
+           "...\" (400 digits) is too large: floating-point overflow."},
+      // The IF is read before the clock's 0 divides anything.
+      {"", "000" + std::string(400, '9') + ".5", typeid(OverflowError),
+       "The IF \"000" + std::string(37, '9') +
+           "...\" (400 digits) is too large: floating-point overflow."},
       // Fits a double in MHz, but not once it is scaled to Hz.
-      {"50", "1" + std::string(305, '0'), "Floating point overflow"},
+      {"50", "1" + std::string(305, '0'), typeid(OverflowError),
+       "The IF \"1" + std::string(39, '0') +
+           "...\" (306 digits) is too large: floating-point overflow."},
+      // 0.004 Hz: the IF word 10^7 × 2^32 / 0.004 ≈ 1.07e19 is beyond 2^63.
+      {"0.000000004", "10", typeid(InvalidOperationError),
+       "The IF \"10\" is too large for the clock \"0.000000004\": invalid floating-point "
+       "operation."},
       // The IF word is fine and comes first; the decades fail after it. A clock
       // of 1e-300 Hz: the decades' stored step 2^32 / 1e-300 is beyond a double.
-      {tiny, tiny, "Floating point overflow"},
+      {tiny, tiny, typeid(OverflowError),
+       "The clock \"" + tiny_shown +
+           "\" is too small for the decade words: floating-point overflow."},
       // 0.004 Hz: the IF word 1e6 × 2^32 / 0.004 fits 64 bits, but the word of
       // 10 MHz, 10^7 × 2^32 / 0.004 ≈ 1.07e19, is beyond 2^63.
-      {"0.000000004", "1", "Invalid floating point operation"},
+      {"0.000000004", "1", typeid(InvalidOperationError),
+       "The clock \"0.000000004\" is too small for the word of 10 MHz: invalid floating-point "
+       "operation."},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message + " for clock " + c.clock.substr(0, 20));
+    SCOPED_TRACE(c.message);
     const EarlierRun earlier;
     const auto before = testing::StateOf(earlier.path());
     try {
       GenerateTables(c.clock, c.if_text, earlier.path());
       ADD_FAILURE() << "no error";
     } catch (const ArithmeticError& e) {
+      EXPECT_EQ(typeid(e), c.kind) << typeid(e).name();
       EXPECT_EQ(e.what(), c.message);
     }
     EXPECT_EQ(testing::StateOf(earlier.path()), before);

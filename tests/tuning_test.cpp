@@ -49,7 +49,6 @@ TEST(TuningTest, WorkedWords) {
 TEST(TuningTest, Faults) {
   EXPECT_THROW(IfTuningWord(0, 10.7e6), DivisionByZeroError);
   EXPECT_THROW(DecadeTuningWord(0, 10), DivisionByZeroError);
-  // 65536 / 1e-300 fits 64 bits but its word is far beyond 2^63.
   // 65536 / 1e-290 fits a double, but the words are far beyond 2^63.
   EXPECT_THROW(IfTuningWord(1e-290, 1), InvalidOperationError);
   EXPECT_THROW(DecadeTuningWord(1e-290, 10), InvalidOperationError);

@@ -203,7 +203,8 @@ TEST_F(WindowTest, EmptyClockShowsTheErrorBoxAndWritesNothing) {
   Edit(form_->IFrequency)->setText("10,7 MHz");
   const std::optional<SeenBox> box = AnswerBox([&] { Push(form_->bCalculate)->click(); });
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, "Floating point division by zero");
+  // The same words as dds-tables and the page give.
+  EXPECT_EQ(box->text, "The clock \"\" has no digits: floating-point division by zero.");
   EXPECT_EQ(box->icon, QMessageBox::Critical);
   EXPECT_EQ(box->title, "window_tests");
   EXPECT_TRUE(box->modal);
@@ -230,7 +231,8 @@ TEST_F(WindowTest, EntriesTakeLongTextAndNonAsciiNeverBecomesADigit) {
   EXPECT_EQ(form_->DDS_CLOCK->Text(), "\xEF\xBC\x95");
   const std::optional<SeenBox> box = AnswerBox([&] { Push(form_->bCalculate)->click(); });
   ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, "Floating point division by zero");
+  EXPECT_EQ(box->text,
+            "The clock \"\xEF\xBC\x95\" has no digits: floating-point division by zero.");
 }
 
 TEST_F(WindowTest, CloseEndsTheApplication) {

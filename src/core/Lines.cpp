@@ -10,8 +10,25 @@ namespace dds {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsPoint(char c) { return c == '.' || c == ','; }
+// The point rule, walked alike by NumberFromText and IgnoredText: the first
+// point is the number's, a second one ends the number, and nothing from
+// there on is read.
+class NumberWalk {
+ public:
+  // Whether the number reads a character of this kind, met next.
+  bool Reads(CharKind kind) {
+    if (kind == CharKind::kPoint) {
+      ended_ = ended_ || point_;
+      point_ = true;
+    }
+    return !ended_ && (kind == CharKind::kDigit || kind == CharKind::kPoint);
+  }
+  bool ended() const { return ended_; }
+
+ private:
+  bool point_ = false;
+  bool ended_ = false;
+};
 
 // Significant digits kept for the conversion. Any decimal that lies between
 // two doubles is told from their midpoint within its first 768 significant
@@ -23,11 +40,9 @@ constexpr std::size_t kKeptDigits = 800;
 std::string CleanNumber(std::string_view text) {
   std::string kept;
   for (const char c : text) {
-    if (IsDigit(c)) {
-      kept += c;
-    } else if (IsPoint(c)) {
-      kept += '.';
-    }
+    const CharKind kind = KindOf(c);
+    if (kind == CharKind::kDigit) kept += c;
+    if (kind == CharKind::kPoint) kept += '.';
   }
   if (kept.empty()) return " ";
   if (kept.front() == '.') kept.insert(kept.begin(), '0');
@@ -45,20 +60,23 @@ double NumberFromText(std::string_view text) {
   std::int64_t exponent = 0;  // value = significant × 10^exponent
   bool after_point = false;
   bool dropped_nonzero = false;
+  NumberWalk walk;
   for (const char c : text) {
-    if (IsPoint(c)) {
-      if (after_point) break;  // a second point ends the number
+    const CharKind kind = KindOf(c);
+    if (!walk.Reads(kind)) {
+      if (walk.ended()) break;
+      continue;
+    }
+    if (kind == CharKind::kPoint) {
       after_point = true;
-    } else if (IsDigit(c)) {
-      if (significant.empty() && c == '0') {
-        if (after_point) --exponent;  // a leading zero: only the scale moves
-      } else if (significant.size() < kKeptDigits) {
-        significant += c;
-        if (after_point) --exponent;
-      } else {
-        dropped_nonzero = dropped_nonzero || c != '0';
-        if (!after_point) ++exponent;
-      }
+    } else if (significant.empty() && c == '0') {
+      if (after_point) --exponent;  // a leading zero: only the scale moves
+    } else if (significant.size() < kKeptDigits) {
+      significant += c;
+      if (after_point) --exponent;
+    } else {
+      dropped_nonzero = dropped_nonzero || c != '0';
+      if (!after_point) ++exponent;
     }
   }
   if (significant.empty()) return 0.0;
@@ -80,15 +98,11 @@ double NumberFromText(std::string_view text) {
 
 std::string IgnoredText(std::string_view text) {
   std::string ignored;
-  bool after_point = false, stopped = false;
+  NumberWalk walk;
   bool in_run = false;  // whether the last character was an ignored one
   for (const char c : text) {
-    const bool read = !stopped && (IsDigit(c) || (IsPoint(c) && !after_point));
-    if (!stopped && IsPoint(c)) {
-      if (after_point) stopped = true;  // a second point ends the number, and is itself ignored
-      after_point = true;
-    }
-    if (read || c == ' ' || c == '\t') {
+    const CharKind kind = KindOf(c);
+    if (walk.Reads(kind) || kind == CharKind::kBlank) {
       in_run = false;
       continue;
     }

@@ -8,11 +8,23 @@
 
 namespace dds {
 
+// How an entry is read, character by character: the one rule that the
+// functions below walk. A digit is 0 to 9 (no byte beyond ASCII is one), a
+// point is '.' or ',' alike, a blank is a space or a tab, and anything else
+// is other: letters, signs, exponent letters, every byte beyond ASCII.
+enum class CharKind { kDigit, kPoint, kBlank, kOther };
+
+constexpr CharKind KindOf(char c) {
+  if (c >= '0' && c <= '9') return CharKind::kDigit;
+  if (c == '.' || c == ',') return CharKind::kPoint;
+  if (c == ' ' || c == '\t') return CharKind::kBlank;
+  return CharKind::kOther;
+}
+
 // The numeric characters of `text`: digits and points kept in order, each
-// comma turned into a point, every other byte dropped (blanks, letters, signs,
-// exponent letters, bytes beyond ASCII). A result that begins with a point gets
-// a "0" in front; a text with none of them yields a single blank " ". Never
-// empty. Cannot fail.
+// point written '.', every other character dropped. A result that begins
+// with a point gets a "0" in front; a text with none of them yields a single
+// blank " ". Never empty. Cannot fail.
 std::string CleanNumber(std::string_view text);
 
 // The value of CleanNumber(text) as a decimal number, rounded to the nearest
@@ -23,9 +35,9 @@ std::string CleanNumber(std::string_view text);
 // One pass over the text with a fixed amount of extra memory, however long.
 double NumberFromText(std::string_view text);
 
-// What of `text` NumberFromText does not read, blanks (spaces and tabs) left
-// out: the characters CleanNumber drops, and every one from a second point
-// on, runs that stand apart in the text one blank apart. "5O" gives "O",
+// What of `text` NumberFromText does not read, blanks left out: the
+// characters CleanNumber drops, and every one from a second point on, runs
+// that stand apart in the text one blank apart. "5O" gives "O",
 // "5O MHz" gives "O MHz", "1,234.5" gives ".5", " 10,7 " gives "".
 // Cannot fail.
 std::string IgnoredText(std::string_view text);

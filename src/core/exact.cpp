@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "extended.h"
@@ -54,6 +56,10 @@ std::string DigitsOf(const Integer& value) {
 }
 
 Rational PowerOfTwo(int power) {
+  if (power > kMaxPowerOfTwo || power < -kMaxPowerOfTwo) {
+    throw std::out_of_range("PowerOfTwo(" + std::to_string(power) + "): beyond " +
+                            std::to_string(kMaxPowerOfTwo) + " either way");
+  }
   const Integer one = 1;
   return power >= 0 ? Rational(one << power) : Rational(one, one << -power);
 }

@@ -19,7 +19,13 @@ using Rational = boost::multiprecision::cpp_rational;
 // Throws InvalidOperationError for a NaN or an infinity.
 Rational ExactValue(double value);
 
-// 2^power, exactly, for any int power.
+// The farthest power of two, up or down, that PowerOfTwo makes: well beyond
+// the exponent of every double (2^-1074 to 2^1023). A farther one is a fault
+// of its caller, and would take memory in proportion: 2^±n holds n bits.
+inline constexpr int kMaxPowerOfTwo = 16384;
+
+// 2^power, exactly.
+// Throws std::out_of_range for a power beyond ±kMaxPowerOfTwo.
 Rational PowerOfTwo(int power);
 
 // Fixed-point text with exactly `decimals` digits after the point (none, and

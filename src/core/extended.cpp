@@ -4,15 +4,34 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace dds {
 
 static_assert(std::numeric_limits<double>::is_iec559, "doubles must be IEEE 754 binary64");
 
+namespace {
+
+std::string Because(std::string_view cause, std::string_view fault) {
+  std::string message(cause);
+  message += ": ";
+  message += fault;
+  message += '.';
+  return message;
+}
+
+}  // namespace
+
 DivisionByZeroError::DivisionByZeroError() : ArithmeticError("Floating point division by zero") {}
+DivisionByZeroError::DivisionByZeroError(std::string_view cause)
+    : ArithmeticError(Because(cause, "floating-point division by zero")) {}
 OverflowError::OverflowError() : ArithmeticError("Floating point overflow") {}
+OverflowError::OverflowError(std::string_view cause)
+    : ArithmeticError(Because(cause, "floating-point overflow")) {}
 InvalidOperationError::InvalidOperationError()
     : ArithmeticError("Invalid floating point operation") {}
+InvalidOperationError::InvalidOperationError(std::string_view cause)
+    : ArithmeticError(Because(cause, "invalid floating-point operation")) {}
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 namespace dds {
 
@@ -29,16 +30,23 @@ class ArithmeticError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Each fault below has two messages: its own name alone, as the arithmetic
+// raises it, and a sentence that gives its cause in the user's terms and
+// ends with the fault's name, for the entry that led to it:
+// "The clock \"\" has no digits: floating-point division by zero."
+
 // "Floating point division by zero": a non-zero value divided by zero.
 class DivisionByZeroError : public ArithmeticError {
  public:
   DivisionByZeroError();
+  explicit DivisionByZeroError(std::string_view cause);
 };
 
 // "Floating point overflow": a result beyond the range of its destination.
 class OverflowError : public ArithmeticError {
  public:
   OverflowError();
+  explicit OverflowError(std::string_view cause);
 };
 
 // "Invalid floating point operation": 0 / 0, an integer conversion outside the
@@ -46,6 +54,7 @@ class OverflowError : public ArithmeticError {
 class InvalidOperationError : public ArithmeticError {
  public:
   InvalidOperationError();
+  explicit InvalidOperationError(std::string_view cause);
 };
 
 // significand × 2^exponent as a double, built bit by bit (no C library call).

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "Lines.h"
+#include "entry.h"
 #include "exact.h"
+#include "extended.h"
 #include "file_replace.h"
+#include "text.h"
 #include "tuning.h"
+#include "warnings.h"
 
 namespace dds {
 
@@ -67,9 +71,24 @@ std::string IfComment(double if_hz) {
   return text;
 }
 
-void AddDecadeWords(Tables& tables) {
+// Every word divides by the clock; the first to do so would fail.
+void CheckClock(double clock_hz, std::string_view clock_text) {
+  if (clock_hz == 0) throw DivisionByZeroError(ZeroEntry(kClockEntry, clock_text));
+}
+
+// With a clock above 0 a decade word fails only by a clock too small for it:
+// the word beyond 64 bits, or its stored step beyond a double.
+void AddDecadeWords(Tables& tables, std::string_view clock_text) {
   for (std::size_t i = 0; i < kDecadeCount; ++i) {
-    tables.decade_words[i] = DecadeTuning(tables.clock_hz, kDecades[i]);
+    try {
+      tables.decade_words[i] = DecadeTuning(tables.clock_hz, kDecades[i]);
+    } catch (const InvalidOperationError&) {
+      throw InvalidOperationError(Capitalized(QuotedEntry(kClockEntry, clock_text)) +
+                                  " is too small for the word of " + DecadeName(kDecades[i]));
+    } catch (const OverflowError&) {
+      throw OverflowError(Capitalized(QuotedEntry(kClockEntry, clock_text)) +
+                          " is too small for the decade words");
+    }
   }
 }
 
@@ -87,17 +106,28 @@ std::string DecadeName(int decade) {
 
 Tables ComputeTables(std::string_view clock_text, std::string_view if_text) {
   Tables tables;
-  tables.clock_hz = HzFromMegahertz(NumberFromText(clock_text));
-  tables.if_hz = HzFromMegahertz(NumberFromText(if_text));
-  if (tables.if_hz > 0) tables.if_word = IfTuning(tables.clock_hz, tables.if_hz);
-  AddDecadeWords(tables);
+  tables.clock_hz = EntryHz(kClockEntry, clock_text);
+  tables.if_hz = EntryHz(kIfEntry, if_text);
+  CheckClock(tables.clock_hz, clock_text);
+  // With a clock above 0 a word fails only by a clock too small for it: the
+  // word beyond 64 bits, or (the decades') stored step beyond a double.
+  if (tables.if_hz > 0) {
+    try {
+      tables.if_word = IfTuning(tables.clock_hz, tables.if_hz);
+    } catch (const InvalidOperationError&) {
+      throw InvalidOperationError(Capitalized(QuotedEntry(kIfEntry, if_text)) +
+                                  " is too large for " + QuotedEntry(kClockEntry, clock_text));
+    }
+  }
+  AddDecadeWords(tables, clock_text);
   return tables;
 }
 
 Tables ComputeClockTables(std::string_view clock_text) {
   Tables tables;
-  tables.clock_hz = HzFromMegahertz(NumberFromText(clock_text));
-  AddDecadeWords(tables);
+  tables.clock_hz = EntryHz(kClockEntry, clock_text);
+  CheckClock(tables.clock_hz, clock_text);
+  AddDecadeWords(tables, clock_text);
   return tables;
 }
 

@@ -40,11 +40,20 @@ struct Tables {
 // The decade words alone, 10 Hz first, as the firmware sums them.
 DecadeWords DecadeWordValues(const Tables& tables);
 
-// Reads both entry texts (MHz, by NumberFromText), scales them to Hz with
-// HzFromMegahertz and computes every word. Pure: reads and writes nothing.
-// Throws ArithmeticError in the order a run meets it: the clock's conversion,
-// the IF's, the IF word, then the decade words (a clock of 0 is a division by
-// zero; an entry too large for a double an overflow).
+// Reads both entry texts (MHz, by EntryHz) and computes every word. Pure:
+// reads and writes nothing. Throws ArithmeticError in the order a run meets
+// it: the clock's conversion, the IF's, the IF word, then the decade words;
+// its message names the entry, its text and the fault, and ends with the
+// arithmetic's own name for it:
+//   an entry too large for a double: OverflowError (see EntryMegahertz);
+//   a clock of 0: DivisionByZeroError, `The clock "" has no digits:
+//   floating-point division by zero.` (or `... "0" is 0 MHz: ...`);
+//   an IF word beyond 64 bits: InvalidOperationError, `The IF "10" is too
+//   large for the clock "0.000000004": invalid floating-point operation.`;
+//   a decade word beyond 64 bits: InvalidOperationError, `The clock
+//   "0.000000004" is too small for the word of 10 MHz: ...`; a decade step
+//   beyond a double: OverflowError, `The clock "..." is too small for the
+//   decade words: floating-point overflow.`
 Tables ComputeTables(std::string_view clock_text, std::string_view if_text);
 
 // The tables of a clock alone, with no IF word (if_hz 0), for uses that need

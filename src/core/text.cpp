@@ -1,23 +1,69 @@
 // SPDX-License-Identifier: MIT
 #include "text.h"
 
+#include <algorithm>
+
 namespace dds {
+
+namespace {
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 character that starts at text[at], or
+// 0 if none does: no overlong form, no surrogate, nothing beyond U+10FFFF.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  const auto second = static_cast<unsigned char>(text[at + 1]);
+  if (second < low || second > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!IsContinuation(static_cast<unsigned char>(text[at + i]))) return 0;
+  }
+  return length;
+}
+
+}  // namespace
 
 std::string EscapeControls(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  auto escaped = [&](std::string_view prefix, unsigned char byte) {
+    out += prefix;
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  };
+  for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == 0xC2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9F) {
-        out += "\\u00";
-        out += kHex[next >> 4];
-        out += kHex[next & 0xF];
-        ++i;
-        continue;
+    if (byte >= 0x80) {
+      // A byte of no character stands alone; a character is taken whole.
+      const std::size_t length = std::max<std::size_t>(CharacterLength(text, i), 1);
+      const unsigned char second = length == 2 ? static_cast<unsigned char>(text[i + 1]) : 0u;
+      if (byte == 0xC2 && second >= 0x80 && second <= 0x9F) {
+        escaped("\\u00", second);
+      } else if (length == 1 && byte <= 0x9F) {
+        escaped("\\x", byte);
+      } else {
+        out += text.substr(i, length);
       }
+      i += length;
+      continue;
     }
     switch (byte) {
       case '\n':
@@ -34,22 +80,34 @@ std::string EscapeControls(std::string_view text) {
         break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
-          out += "\\x";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
+          escaped("\\x", byte);
         } else {
           out += static_cast<char>(byte);
         }
     }
+    ++i;
   }
   return out;
 }
 
 std::string ShownText(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return EscapeControls(text);
+  // Back to the start of the character the cut would split; a run of bytes
+  // that belong to no character is cut where it is.
   std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  for (std::size_t back = 0; back < 3 && end > 0; ++back) {
+    if (!IsContinuation(static_cast<unsigned char>(text[end]))) break;
+    --end;
+  }
+  if (end < limit && CharacterLength(text, end) <= limit - end) end = limit;
   return EscapeControls(text.substr(0, end)) + "...";
+}
+
+std::string Capitalized(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+    out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
 }
 
 std::string Wrapped(std::string_view text, std::size_t width, std::size_t indent) {

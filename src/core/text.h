@@ -9,17 +9,25 @@
 
 namespace dds {
 
-// `text` with every control character written out, so that a name cannot
-// forge lines or terminal sequences where a message shows it: \n, \r, \t and
-// \e for those, \xHH for the other bytes below 0x20 and for 0x7F, and \u0080
-// to \u009F for the C1 controls in UTF-8 (bytes C2 80 to C2 9F). Everything
-// else, backslashes and other UTF-8 included, stays as it is. Cannot fail.
+// `text` with every byte that a terminal may act on written out, so that a
+// name cannot forge lines or terminal sequences where a message shows it:
+// \n, \r, \t and \e for those; \xHH for the other bytes below 0x20, for
+// 0x7F, and for each byte from 0x80 to 0x9F that is not part of a
+// well-formed UTF-8 character (a terminal that takes 8-bit controls acts on
+// it: 0x9B alone is CSI); \u0080 to \u009F for the C1 controls written in
+// UTF-8 (C2 80 to C2 9F). Everything else stays as it is: backslashes,
+// well-formed UTF-8, and the bytes from 0xA0 up that are not part of one.
+// Cannot fail.
 std::string EscapeControls(std::string_view text);
 
-// An entry's text as a message quotes it: at most `limit` bytes, cut at a
-// UTF-8 character boundary with "..." where something was cut, then escaped as
-// EscapeControls does. Cannot fail.
+// `text` as a message quotes it: at most `limit` bytes, cut before a UTF-8
+// character rather than inside it, with "..." where it was cut; then
+// EscapeControls. Cannot fail.
 std::string ShownText(std::string_view text, std::size_t limit = 40);
+
+// `text` with its first character raised to upper case if it is an ASCII
+// letter: the names of entries begin sentences so.
+std::string Capitalized(std::string_view text);
 
 // `text` broken at blanks into lines of at most `width` characters (a longer
 // word stands alone on its line), the lines after the first indented by

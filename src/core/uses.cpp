@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "Lines.h"
+#include "entry.h"
 #include "entry_error.h"
 #include "exact.h"
 #include "figures.h"
@@ -16,22 +16,9 @@ namespace dds {
 
 namespace {
 
-// An entry's name as a sentence begins with it: "The clock".
-std::string Capitalized(std::string_view name) {
-  std::string text(name);
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-    text[0] = static_cast<char>(text[0] - 'a' + 'A');
-  return text;
-}
-
-// An entry and its text as a message names them: `the clock "5O"`.
-std::string Quoted(std::string_view name, std::string_view text) {
-  return std::string(name) + " \"" + ShownText(text) + "\"";
-}
-
-// The same, beginning a sentence: `The clock "5O"`.
+// An entry and its text beginning a sentence: `The clock "5O"`.
 std::string Named(std::string_view name, std::string_view text) {
-  return Capitalized(Quoted(name, text));
+  return Capitalized(QuotedEntry(name, text));
 }
 
 // The entries' warnings, each a sentence, before the `later` ones.
@@ -46,8 +33,10 @@ std::vector<std::string> WithEntryWarnings(std::initializer_list<Entry> entries,
   return warnings;
 }
 
-// Hz of a MHz text, read as the entries are.
-Rational HzOf(std::string_view text) { return ExactValue(HzFromMegahertz(NumberFromText(text))); }
+// Hz of an entry, exactly, read as every entry is.
+Rational HzOf(std::string_view name, std::string_view text) {
+  return ExactValue(EntryHz(name, text));
+}
 
 std::string Range() {
   return HzText(kLowestSummedHz) + " Hz to " + HzText(kHighestSummedHz) + " Hz";
@@ -57,10 +46,10 @@ std::string Range() {
 std::optional<Band> ChosenBand(const ReportEntries& entries, double clock_hz) {
   if (!entries.from && !entries.to) return std::nullopt;
   const std::optional<Band> usable = UsableBand(clock_hz);
-  const Rational from =
-      entries.from ? HzOf(*entries.from) : Rational(usable ? usable->from_hz : kLowestSummedHz);
-  const Rational to =
-      entries.to ? HzOf(*entries.to) : Rational(usable ? usable->to_hz : kHighestSummedHz);
+  const Rational from = entries.from ? HzOf(kFromEntry, *entries.from)
+                                     : Rational(usable ? usable->from_hz : kLowestSummedHz);
+  const Rational to = entries.to ? HzOf(kToEntry, *entries.to)
+                                 : Rational(usable ? usable->to_hz : kHighestSummedHz);
   if (std::optional<Band> band = BandWithin(from, to)) return band;
 
   // The defaults lie within the range: only a given edge can leave it.
@@ -73,7 +62,7 @@ std::optional<Band> ChosenBand(const ReportEntries& entries, double clock_hz) {
                      " Hz, but the band must lie within " + Range() + ".");
   }
   const auto edge = [](std::string_view name, const std::optional<std::string_view>& text) {
-    return text ? "(" + Quoted(name, *text) + ")" : std::string("(the default)");
+    return text ? "(" + QuotedEntry(name, *text) + ")" : std::string("(the default)");
   };
   throw EntryError("The band from " + HzText(from) + " Hz " + edge(kFromEntry, entries.from) +
                    " to " + HzText(to) + " Hz " + edge(kToEntry, entries.to) +
@@ -105,17 +94,16 @@ Report MakeReport(const ReportEntries& entries) {
 
 Calibration Calibrate(const CalibrationEntries& entries) {
   const Tables tables = ComputeClockTables(entries.clock);
-  const Rational set_hz = HzOf(entries.set);
+  const Rational set_hz = HzOf(kSetEntry, entries.set);
   const std::optional<std::uint64_t> set = FirmwareFrequency(set_hz);
   if (!set) {
     throw EntryError(Named(kSetEntry, entries.set) + " is " + HzText(set_hz) +
                      " Hz, but the firmware tunes only to multiples of 10 Hz from " + Range() +
                      ".");
   }
-  const double measured_hz = HzFromMegahertz(NumberFromText(entries.measured));
+  const double measured_hz = EntryHz(kMeasuredEntry, entries.measured);
   if (measured_hz == 0) {
-    throw CalibrationError(Named(kMeasuredEntry, entries.measured) +
-                           " is read as 0 Hz, which gives no clock.");
+    throw CalibrationError(ZeroEntry(kMeasuredEntry, entries.measured) + ", which gives no clock.");
   }
   Calibration calibration = Calibrate(tables, *set, measured_hz);
   calibration.warnings = WithEntryWarnings(

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "warnings.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "Lines.h"
+#include "entry.h"
 #include "synthesizer.h"
 #include "text.h"
 #include "tuning.h"
@@ -20,20 +24,84 @@ std::string Listed(const std::vector<std::string>& names) {
   return text;
 }
 
+// A unit of frequency, and its size as a power of ten of a MHz.
+struct Unit {
+  std::string_view name;
+  int mhz_power;
+};
+// "Hz" last: the other names end in it.
+constexpr Unit kUnits[] = {{"MHz", 0}, {"kHz", -3}, {"GHz", 3}, {"Hz", -6}};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The unit that ends `text`, in any case and with blanks after it allowed,
+// where a digit comes before it; `number` is then the text before the unit.
+// "180 MHz" and "455kHz" have one; "MHz" alone and "10 MHz IF" do not.
+const Unit* TrailingUnit(std::string_view text, std::string_view& number) {
+  std::size_t end = text.size();
+  while (end > 0 && KindOf(text[end - 1]) == CharKind::kBlank) --end;
+  for (const Unit& unit : kUnits) {
+    if (end < unit.name.size() ||
+        !SameLetters(text.substr(end - unit.name.size(), unit.name.size()), unit.name)) {
+      continue;
+    }
+    const std::string_view before = text.substr(0, end - unit.name.size());
+    if (std::none_of(before.begin(), before.end(),
+                     [](char c) { return KindOf(c) == CharKind::kDigit; })) {
+      return nullptr;
+    }
+    number = before;
+    return &unit;
+  }
+  return nullptr;
+}
+
+// A plain decimal text times 10^power, as a plain decimal text without
+// needless zeros: ("455", -3) is "0.455", ("1.2", 3) is "1200".
+std::string PointMoved(std::string_view decimal, int power) {
+  std::string digits(decimal);
+  const std::size_t point = digits.find('.');
+  auto whole = static_cast<std::ptrdiff_t>(point == std::string::npos ? digits.size() : point);
+  if (point != std::string::npos) digits.erase(point, 1);
+  whole += power;
+  if (whole <= 0) {
+    digits.insert(0, static_cast<std::size_t>(1 - whole), '0');
+    whole = 1;
+  }
+  if (static_cast<std::size_t>(whole) > digits.size())
+    digits.resize(static_cast<std::size_t>(whole), '0');
+  std::string text = digits.substr(0, static_cast<std::size_t>(whole));
+  std::string fraction = digits.substr(static_cast<std::size_t>(whole));
+  text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+  fraction.erase(fraction.find_last_not_of('0') + 1);
+  return fraction.empty() ? text : text + "." + fraction;
+}
+
 }  // namespace
 
-std::optional<std::string> EntryWarning(std::string_view label, std::string_view text) {
-  const std::string ignored = IgnoredText(text);
-  if (ignored.empty()) return std::nullopt;
-  std::string warning(label);
-  warning += " \"";
-  warning += ShownText(text);
-  warning += "\" was read as ";
-  warning += ShortestText(NumberFromText(text));
-  warning += " MHz: \"";
-  warning += ShownText(ignored);
-  warning += "\" was ignored.";
-  return warning;
+std::optional<std::string> EntryWarning(std::string_view entry, std::string_view text) {
+  std::string_view number = text;
+  const Unit* unit = TrailingUnit(text, number);
+  const std::string ignored = IgnoredText(number);
+  const double megahertz = EntryMegahertz(entry, text);
+  // A number of 0 is the same in any unit.
+  const bool other_unit = unit && unit->mhz_power != 0 && megahertz != 0;
+  if (ignored.empty() && !other_unit) return std::nullopt;
+  const std::string read = ShortestText(megahertz);
+  std::string warning = Capitalized(QuotedEntry(entry, text)) + " was read as " + read + " MHz: ";
+  if (!ignored.empty()) warning += "\"" + ShownText(ignored) + "\" was ignored";
+  if (other_unit && ignored.empty()) {
+    // The trap of a unit alone: say what to type instead.
+    warning += "entries are in MHz, so type " + ShownText(PointMoved(read, unit->mhz_power)) +
+               " for " + ShownText(read) + " " + std::string(unit->name);
+  } else if (other_unit) {
+    warning += ", and entries are in MHz, not " + std::string(unit->name);
+  }
+  return warning + ".";
 }
 
 std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries) {
@@ -51,6 +119,11 @@ std::vector<std::string> TableWarnings(const Tables& tables) {
     warnings.push_back(
         "The IF word wrapped: the IF is at or above the clock (to within half a tuning step), "
         "so only the low 32 bits of its word remain.");
+  }
+  if (tables.if_word && !tables.if_word->wrapped && tables.if_word->word == 0) {
+    warnings.push_back(
+        "The IF word is 0: the IF is below half a tuning step, so the firmware cannot offset "
+        "by it.");
   }
   if (tables.if_word && tables.if_hz > tables.clock_hz / 2) {
     warnings.push_back(

@@ -14,11 +14,20 @@
 
 namespace dds {
 
-// For an entry from which NumberFromText ignored more than blanks (see
-// IgnoredText): `--clock "5O" was read as 5 MHz: "O" was ignored.`, with
-// `label` first. Long texts are cut short, control characters escaped.
-// Nothing for an entry read whole. Throws OverflowError as NumberFromText.
-std::optional<std::string> EntryWarning(std::string_view label, std::string_view text);
+// The warning of any entry, named `entry` (kClockEntry and the others
+// below), that is not read as the user may have meant it: one sentence, its
+// texts shortened and escaped by ShownText. A unit typed after the number
+// (in any case, with or without a blank) is left out of what is ignored,
+// and MHz, in which every entry is read, is no cause for a warning:
+//   `The clock "5O" was read as 5 MHz: "O" was ignored.`
+//   `The IF "455 kHz" was read as 455 MHz: entries are in MHz, so type
+//   0.455 for 455 kHz.` (likewise Hz and GHz; for a number of 0 no unit
+//   matters)
+//   `The clock "5O kHz" was read as 5 MHz: "O" was ignored, and entries
+//   are in MHz, not kHz.`
+// Nothing for "180 MHz", " 10,7 " or "0.455". Throws OverflowError as
+// EntryMegahertz does.
+std::optional<std::string> EntryWarning(std::string_view entry, std::string_view text);
 
 // The names by which every front end (the window, dds-tables, the page) calls
 // the entries in its warnings and errors, so that all of them say the same
@@ -31,7 +40,7 @@ inline constexpr std::string_view kMeasuredEntry = "the measured frequency";
 inline constexpr std::string_view kFromEntry = "the band's lowest frequency";
 inline constexpr std::string_view kToEntry = "the band's highest frequency";
 
-// An entry as shown in a warning: its label, and the text typed into it.
+// An entry as shown in a warning: its name, and the text typed into it.
 struct Entry {
   std::string_view label;
   std::string_view text;
@@ -41,9 +50,10 @@ struct Entry {
 std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries);
 
 // What the computed words say about the files, in this order: the IF word
-// wrapped (the IF at or above the clock); the IF above half the clock, so an
-// alias; the clock above the AD9851's kMaxClockHz; decade words that wrapped (the
-// clock at or below those decades); decade words that are 0.
+// wrapped (the IF at or above the clock); the IF word is 0 (the IF below
+// half a tuning step); the IF above half the clock, so an alias; the clock
+// above the AD9851's kMaxClockHz; decade words that wrapped (the clock at or
+// below those decades); decade words that are 0.
 std::vector<std::string> TableWarnings(const Tables& tables);
 
 }  // namespace dds

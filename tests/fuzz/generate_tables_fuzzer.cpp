@@ -167,8 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     dds::GenerateTables(clock_text, if_text, dir);
   } catch (const dds::ArithmeticError& e) {
-    FUZZ_CHECK(std::string_view(e.what()).find("Floating point") == 0 ||
-               std::string_view(e.what()) == "Invalid floating point operation");
+    // A sentence that names the entry and ends with the fault of its class.
+    const std::string_view message = e.what();
+    FUZZ_CHECK(message.starts_with("The clock \"") || message.starts_with("The IF \""));
+    const std::string_view fault =
+        dynamic_cast<const dds::DivisionByZeroError*>(&e) ? ": floating-point division by zero."
+        : dynamic_cast<const dds::OverflowError*>(&e)     ? ": floating-point overflow."
+                                                          : ": invalid floating-point operation.";
+    FUZZ_CHECK(message.ends_with(fault));
     failed = true;
   }
 

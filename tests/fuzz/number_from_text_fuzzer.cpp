@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // NumberFromText against an independent conversion: the C library's strtod of
 // the kept characters (digits, points and commas as points, up to a second
-// point). Both must agree to the bit, or both see an overflow. Besides:
+// point). Both must agree to the bit, or both see an overflow. NumberFromText
+// reads a text as it reads the numeric text CleanNumber makes of it, which
+// ties the reading to the one that is defined on that numeric text. Besides:
 // IgnoredText is empty just for texts of blanks, digits and one point at
 // most, and ShortestText reads back as the value.
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +43,15 @@ double Oracle(std::string_view text, bool& overflow) {
   return value;
 }
 
+// NumberFromText, or nothing where it overflows.
+std::optional<double> Read(std::string_view text) {
+  try {
+    return dds::NumberFromText(text);
+  } catch (const dds::OverflowError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,16 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool overflow = false;
   const double expected = Oracle(text, overflow);
-  try {
-    const double value = dds::NumberFromText(text);
-    FUZZ_CHECK(!overflow);
-    FUZZ_CHECK(std::memcmp(&value, &expected, sizeof value) == 0);
-    FUZZ_CHECK(!std::signbit(value));
-    if (value == 0 || value >= 1e-20) {  // smaller ones take long to print, not to check
-      FUZZ_CHECK(dds::NumberFromText(dds::ShortestText(value)) == value);
+  const std::optional<double> value = Read(text);
+  const std::optional<double> of_clean = Read(clean);
+  FUZZ_CHECK(value.has_value() == !overflow);
+  FUZZ_CHECK(of_clean.has_value() == value.has_value());
+  if (value) {
+    FUZZ_CHECK(std::memcmp(&*value, &expected, sizeof expected) == 0);
+    FUZZ_CHECK(std::memcmp(&*value, &*of_clean, sizeof *of_clean) == 0);
+    FUZZ_CHECK(!std::signbit(*value));
+    if (*value == 0 || *value >= 1e-20) {  // smaller ones take long to print, not to check
+      FUZZ_CHECK(dds::NumberFromText(dds::ShortestText(*value)) == *value);
     }
-  } catch (const dds::OverflowError&) {
-    FUZZ_CHECK(overflow);
   }
   return 0;
 }

@@ -114,14 +114,18 @@ await withBrowser(chromium, async (browser) => {
       check(offered[file] && Buffer.from(offered[file]).equals(bytes), `${name}: ${file} differs`);
     }
     if (clock === "5O MHz") {
-      check((await page.$eval("#warnings", (e) => e.textContent)).includes('"O MHz" was ignored'),
+      check((await page.$eval("#warnings", (e) => e.textContent))
+              .includes('The clock "5O MHz" was read as 5 MHz: "O" was ignored.'),
             "the junk case's warning is shown");
     }
   }
 
   // Faults: the message, and nothing to download.
-  for (const [clock, message] of [["", "Floating point division by zero"],
-                                  ["1" + "0".repeat(400), "Floating point overflow"]]) {
+  // The same words as dds-tables and the window give.
+  for (const [clock, message] of [
+    ["", 'The clock "" has no digits: floating-point division by zero.'],
+    ["1" + "0".repeat(400),
+     `The clock "1${"0".repeat(39)}..." (401 digits) is too large: floating-point overflow.`]]) {
     await typeInto(page, "clock", clock);
     await typeInto(page, "if", "10.7");
     await page.click("#calculate");

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// An entry as the user typed it, in MHz, under the name that every front end
+// gives it (kClockEntry and the others in warnings.h): read alike by every
+// use, and named with its text in each error that reading it meets.
+#ifndef DDS_ENTRY_H_
+#define DDS_ENTRY_H_
+
+#include <string>
+#include <string_view>
+
+namespace dds {
+
+// An entry and its text as messages quote them, `the clock "5O"`: the name
+// as given, the text shortened and escaped by ShownText.
+std::string QuotedEntry(std::string_view entry, std::string_view text);
+
+// Why an entry that reads as 0 is 0, as the opening of a sentence:
+// `The clock "abc" has no digits` or `The clock "0" is 0 MHz`.
+std::string ZeroEntry(std::string_view entry, std::string_view text);
+
+// NumberFromText(text): the entry in MHz.
+// Throws OverflowError for a number beyond the range of a double, with a
+// message that names the entry and how many digits its number has before the
+// point: `The clock "1000..." (400 digits) is too large: floating-point
+// overflow.`
+double EntryMegahertz(std::string_view entry, std::string_view text);
+
+// HzFromMegahertz(EntryMegahertz(entry, text)): the entry in Hz, as every
+// use reads it. Throws OverflowError as EntryMegahertz does, also for a
+// number that is a double in MHz but not in Hz.
+double EntryHz(std::string_view entry, std::string_view text);
+
+}  // namespace dds
+
+#endif  // DDS_ENTRY_H_
