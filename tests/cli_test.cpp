@@ -112,6 +112,7 @@ TEST(ArgumentsTest, EachMistakeOfTheOptionsInOurWords) {
       {{"--report", "--format", "\x1B]0;x\a"},
        "invalid argument '\\e]0;x\\x07' for '--format' (text or json)"},
       {{"-\x01"}, "unrecognized option '-\\x01'"},
+      {{"-\xC4\x80"}, "unrecognized option '-\xC4'"},  // a byte at a time, in every C library
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

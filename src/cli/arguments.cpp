@@ -13,7 +13,7 @@ namespace cli {
 namespace {
 
 // Every option, in the order of kSpecs.
-enum Id : int {
+enum Id : std::size_t {
   kClock,
   kIf,
   kOutputDir,
@@ -46,10 +46,11 @@ constexpr Spec kSpecs[kIdCount] = {
     {"measured", 0, true}, {"help", 'h', false},    {"version", 'V', false},
 };
 
-// getopt_long's value for a long option: above every character, so that a
-// long option and its short form come back apart, and an error's optopt
-// tells which of the two the user typed.
-constexpr int kLongBase = 256;
+// getopt_long's value for a long option: above every character (musl gives
+// a code point for a short option), so that a long option and its short
+// form come back apart, and an error's optopt tells which of the two the
+// user typed.
+constexpr int kLongBase = 0x110000;
 
 constexpr std::array<option, kIdCount + 1> LongOptions() {
   std::array<option, kIdCount + 1> options{};  // the last one all zero, as getopt_long needs
@@ -77,13 +78,21 @@ constexpr std::array<option, kIdCount + 1> kLongOptions = LongOptions();
 constexpr std::array<char, 2 * kIdCount + 2> kShortOptions = ShortOptions();
 
 // The option of a short option's letter, one that getopt_long returned.
-int IdOfLetter(int letter) {
-  int id = 0;
+std::size_t IdOfLetter(int letter) {
+  std::size_t id = 0;
   while (kSpecs[id].letter != letter) ++id;
   return id;
 }
 
-std::string LongName(int id) { return std::string("--") + kSpecs[id].name; }
+// The short option in optopt, as the byte the user typed: glibc and
+// mingw-w64 give the byte (signed or not, as char is), musl in the C locale
+// U+DF80 plus the byte for a byte above 0x7F.
+std::string ShortOption(int c) {
+  if (c >= 0xDF80 && c <= 0xDFFF) c &= 0xFF;
+  return {'-', static_cast<char>(c)};
+}
+
+std::string LongName(std::size_t id) { return std::string("--") + kSpecs[id].name; }
 
 // The user's text in a message: quoted, and unable to forge lines or
 // terminal sequences.
@@ -93,16 +102,16 @@ std::string Quoted(std::string_view text) { return "'" + dds::EscapeControls(tex
 // trusted to tell the cases apart, as C libraries differ in which they give
 // for "--quiet=1"; optopt and the option's own spec are.
 std::string Mistake(char** argv) {
-  if (optopt >= kLongBase) {
-    const int id = optopt - kLongBase;
+  if (optopt >= kLongBase && optopt < kLongBase + static_cast<int>(kIdCount)) {
+    const auto id = static_cast<std::size_t>(optopt - kLongBase);
     return "option " + Quoted(LongName(id)) +
            (kSpecs[id].takes_value ? " requires an argument" : " doesn't allow an argument");
   }
   if (optopt != 0) {
-    const std::string option = {'-', static_cast<char>(optopt)};
+    const std::string option = ShortOption(optopt);
     for (const Spec& spec : kSpecs) {
       // A short option that exists can only have missed its value.
-      if (spec.letter == static_cast<char>(optopt)) {
+      if (spec.letter == optopt) {
         return "option " + Quoted(option) + " requires an argument";
       }
     }
@@ -118,7 +127,7 @@ std::string Mistake(char** argv) {
   given.remove_prefix(2);
   std::string candidates;
   int count = 0;
-  for (int id = 0; id < kIdCount && !given.empty(); ++id) {
+  for (std::size_t id = 0; id < kIdCount && !given.empty(); ++id) {
     if (std::string_view(kSpecs[id].name).substr(0, given.size()) == given) {
       candidates += " " + Quoted(LongName(id));
       ++count;
@@ -191,13 +200,14 @@ Options ParseArguments(int argc, char** argv) {
   optind = 0;  // a scan from argv[1] with getopt_long's state reset
   Options options;
   Given given{};
-  int mode_option = -1;  // the option that chose the mode, if one did
+  std::size_t mode_option = kIdCount;  // the option that chose the mode, until one does
   for (;;) {
     const int got = getopt_long(argc, argv, kShortOptions.data(), kLongOptions.data(), nullptr);
     if (got == -1) break;
     if (got == ':' || got == '?') throw UsageError(Mistake(argv));
-    const int id = got >= kLongBase ? got - kLongBase : IdOfLetter(got);
-    given[static_cast<std::size_t>(id)] = true;
+    const std::size_t id =
+        got >= kLongBase ? static_cast<std::size_t>(got - kLongBase) : IdOfLetter(got);
+    given[id] = true;
     switch (id) {
       case kClock:
         options.clock = optarg;
@@ -219,7 +229,7 @@ Options ParseArguments(int argc, char** argv) {
         break;
       case kReport:
       case kCalibrate:
-        if (mode_option != -1 && mode_option != id) {
+        if (mode_option != kIdCount && mode_option != id) {
           throw UsageError(LongName(mode_option) + " and " + LongName(id) + " exclude each other");
         }
         mode_option = id;

@@ -104,13 +104,8 @@ int CalibrateRun(const Options& options, const dds::Tables& tables) {
 }
 
 int Run(int argc, char** argv) {
-  Options options;
   try {
-    options = cli::ParseArguments(argc, argv);
-  } catch (const UsageError& e) {
-    return cli::UsageFailure(e.what());
-  }
-  try {
+    const Options options = cli::ParseArguments(argc, argv);
     switch (options.mode) {
       case Mode::kHelp:
         console::Out(cli::HelpText());
