@@ -12,7 +12,7 @@ namespace cli {
 
 namespace {
 
-// Every option, in the order of kSpecs.
+// Every option, in the order of kOptions.
 enum Id : std::size_t {
   kClock,
   kIf,
@@ -32,13 +32,13 @@ enum Id : std::size_t {
   kIdCount
 };
 
-struct Spec {
+struct Definition {
   const char* name;  // the long name, without its "--"
   char letter;       // the short option, or 0 for none
   bool takes_value;
 };
 
-constexpr Spec kSpecs[kIdCount] = {
+constexpr Definition kOptions[kIdCount] = {
     {"clock", 'c', true},  {"if", 'i', true},       {"output-dir", 'o', true},
     {"quiet", 'q', false}, {"strict", 0, false},    {"c-header", 0, false},
     {"report", 0, false},  {"calibrate", 0, false}, {"format", 0, true},
@@ -55,7 +55,7 @@ constexpr int kLongBase = 0x110000;
 constexpr std::array<option, kIdCount + 1> LongOptions() {
   std::array<option, kIdCount + 1> options{};  // the last one all zero, as getopt_long needs
   for (std::size_t id = 0; id < kIdCount; ++id) {
-    options[id] = {kSpecs[id].name, kSpecs[id].takes_value ? required_argument : no_argument,
+    options[id] = {kOptions[id].name, kOptions[id].takes_value ? required_argument : no_argument,
                    nullptr, kLongBase + static_cast<int>(id)};
   }
   return options;
@@ -66,10 +66,10 @@ constexpr std::array<option, kIdCount + 1> LongOptions() {
 constexpr std::array<char, 2 * kIdCount + 2> ShortOptions() {
   std::array<char, 2 * kIdCount + 2> letters{':'};  // and zeros, which end the string
   std::size_t end = 1;
-  for (const Spec& spec : kSpecs) {
-    if (spec.letter == 0) continue;
-    letters[end++] = spec.letter;
-    if (spec.takes_value) letters[end++] = ':';
+  for (const Definition& definition : kOptions) {
+    if (definition.letter == 0) continue;
+    letters[end++] = definition.letter;
+    if (definition.takes_value) letters[end++] = ':';
   }
   return letters;
 }
@@ -80,7 +80,7 @@ constexpr std::array<char, 2 * kIdCount + 2> kShortOptions = ShortOptions();
 // The option of a short option's letter, one that getopt_long returned.
 std::size_t IdOfLetter(int letter) {
   std::size_t id = 0;
-  while (kSpecs[id].letter != letter) ++id;
+  while (kOptions[id].letter != letter) ++id;
   return id;
 }
 
@@ -92,7 +92,7 @@ std::string ShortOption(int c) {
   return {'-', static_cast<char>(c)};
 }
 
-std::string LongName(std::size_t id) { return std::string("--") + kSpecs[id].name; }
+std::string LongName(std::size_t id) { return std::string("--") + kOptions[id].name; }
 
 // The user's text in a message: quoted, and unable to forge lines or
 // terminal sequences.
@@ -100,18 +100,18 @@ std::string Quoted(std::string_view text) { return "'" + dds::EscapeControls(tex
 
 // The message for getopt_long's ':' or '?'. The two return codes are not
 // trusted to tell the cases apart, as C libraries differ in which they give
-// for "--quiet=1"; optopt and the option's own spec are.
+// for "--quiet=1"; optopt and the option's own definition are.
 std::string Mistake(char** argv) {
   if (optopt >= kLongBase && optopt < kLongBase + static_cast<int>(kIdCount)) {
     const auto id = static_cast<std::size_t>(optopt - kLongBase);
     return "option " + Quoted(LongName(id)) +
-           (kSpecs[id].takes_value ? " requires an argument" : " doesn't allow an argument");
+           (kOptions[id].takes_value ? " requires an argument" : " doesn't allow an argument");
   }
   if (optopt != 0) {
     const std::string option = ShortOption(optopt);
-    for (const Spec& spec : kSpecs) {
+    for (const Definition& definition : kOptions) {
       // A short option that exists can only have missed its value.
-      if (spec.letter == optopt) {
+      if (definition.letter == optopt) {
         return "option " + Quoted(option) + " requires an argument";
       }
     }
@@ -128,7 +128,7 @@ std::string Mistake(char** argv) {
   std::string candidates;
   int count = 0;
   for (std::size_t id = 0; id < kIdCount && !given.empty(); ++id) {
-    if (std::string_view(kSpecs[id].name).substr(0, given.size()) == given) {
+    if (std::string_view(kOptions[id].name).substr(0, given.size()) == given) {
       candidates += " " + Quoted(LongName(id));
       ++count;
     }
