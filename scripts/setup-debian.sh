@@ -9,7 +9,7 @@ set -euo pipefail
 # Building the core, dds-tables and the calculator window.
 packages=(
   cmake ninja-build g++ pkg-config
-  libcli11-dev nlohmann-json3-dev libboost-dev
+  nlohmann-json3-dev libboost-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation2
 )
 if [ "${1:-}" != calculator ]; then

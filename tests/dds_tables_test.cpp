@@ -55,6 +55,7 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
       {{"--clock", "50", "--if", "10,7"}, "50", "10.7"},
       {{"--clock=180", "--if=.455"}, "180", "0.455"},
       {{"-c", "180", "-i", " .455 "}, "180", "0.455"},
+      {{"-c180", "--i=.455", "--"}, "180", "0.455"},  // attached values, abbreviations
       {{"--clock", "180", "--clock", "50", "-i", "9", "--if", "10.7"}, "50", "10.7"},  // last wins
   };
   for (const Case& c : cases) {
@@ -67,6 +68,14 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
     EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table) << c.clock;
     EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades) << c.clock;
   }
+}
+
+// A warning or error sentence as standard error shows it: lower case, no
+// final stop (these all begin with "The" or an option).
+std::string OnStandardError(std::string sentence) {
+  if (sentence.rfind("The ", 0) == 0) sentence[0] = 't';
+  if (sentence.back() == '.') sentence.pop_back();
+  return sentence;
 }
 
 // Each warning in the three modes: a writing run prints it and writes the
@@ -123,8 +132,8 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "defaults");
     std::string printed, as_errors;
     for (const std::string& warning : c.warnings) {
-      printed += "dds-tables: warning: " + warning + "\n";
-      as_errors += "dds-tables: error: " + warning + "\n";
+      printed += "dds-tables: warning: " + OnStandardError(warning) + "\n";
+      as_errors += "dds-tables: error: " + OnStandardError(warning) + "\n";
     }
     ScratchDir cwd;
     const ProgramResult run = RunTool(c.args, cwd);
@@ -141,7 +150,7 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
       EXPECT_EQ(strict.err, "");
     } else {
       EXPECT_EQ(strict.exit_code, 1);
-      EXPECT_EQ(strict.err, as_errors + "dds-tables: --strict: no file was written\n");
+      EXPECT_EQ(strict.err, as_errors + "dds-tables: error: --strict: no file was written\n");
       EXPECT_EQ(strict.out, "");
       EXPECT_TRUE(Names(strict_cwd.path()).empty());
     }
@@ -230,14 +239,16 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
        "The measured frequency \"" + std::string(40, '9') +
            "...\" (400 digits) is too large: floating-point overflow."},
       {{"--output-dir", "absent"},
-       "Cannot write absent/iftable.inc: No such file or directory (system error 2)"},
+       "cannot write absent/iftable.inc: No such file or directory (system error 2)"},
+      {{"--output-dir", "ab\x1B[2Jsent\n"},
+       "cannot write ab\\e[2Jsent\\n/iftable.inc: No such file or directory (system error 2)"},
       {{"--calibrate", "--set", "7", "--measured", "0"},
        "The measured frequency \"0\" is 0 MHz, which gives no clock."},
       {{"--calibrate", "--set", "7", "--measured", "abc"},
        "The measured frequency \"abc\" has no digits, which gives no clock."},
       {{"--calibrate", "-c", "90000", "--set", "0.00001", "--measured", "0.00001"},
-       "The firmware's word for 10 Hz is 0 at this clock, so no measurement of it gives the "
-       "clock."},
+       "the firmware's word for 10 Hz is 0 at this clock, so no measurement of it gives the "
+       "clock"},
       {{"--calibrate", "-c", "", "--set", "7", "--measured", "7"},
        "The clock \"\" has no digits: floating-point division by zero."},
   };
@@ -246,7 +257,7 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
     const ProgramResult result = RunTool(c.args, cwd);
     EXPECT_EQ(result.exit_code, 1) << c.message;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "dds-tables: " + c.message + "\n");
+    EXPECT_EQ(result.err, "dds-tables: error: " + OnStandardError(c.message) + "\n");
     EXPECT_TRUE(Names(cwd.path()).empty()) << c.message;
   }
 }
@@ -268,12 +279,12 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
        },
        testing::Unprivileged("."),
        {},
-       "Cannot write iftable.inc: Permission denied (system error 13)"},
+       "cannot write iftable.inc: Permission denied (system error 13)"},
       {"file size limit",
        [](const ScratchDir&) {},
        testing::FileSizeLimit(1000),
        {},
-       "Cannot write decades.inc: File too large (system error 27)"},
+       "cannot write decades.inc: File too large (system error 27)"},
       {"decades.inc held by a directory",
        [](const ScratchDir& dir) {
          std::filesystem::remove(dir / "decades.inc");
@@ -281,12 +292,12 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
        },
        {},
        {},
-       "Cannot write decades.inc: Is a directory (system error 21)"},
+       "cannot write decades.inc: Is a directory (system error 21)"},
       {"dds_tables.h held by a directory, the third file",
        [](const ScratchDir& dir) { std::filesystem::create_directory(dir / "dds_tables.h"); },
        {},
        {"--c-header"},
-       "Cannot write dds_tables.h: Is a directory (system error 21)"},
+       "cannot write dds_tables.h: Is a directory (system error 21)"},
       {"decade words fail after the IF word's",
        [](const ScratchDir&) {},
        {},
@@ -305,7 +316,7 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
     if (setup.reach) setup.reach = cwd.path();
     const ProgramResult result = RunTool(c.args, cwd, setup);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.err, "dds-tables: " + c.message + "\n");
+    EXPECT_EQ(result.err, "dds-tables: error: " + OnStandardError(c.message) + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::StateOf(cwd.path()), before);
   }
@@ -335,7 +346,8 @@ TEST(DdsTablesTest, OutputThatCannotBeWrittenExitsOne) {
           }(),
           cwd.path(), {}, output.to);
       EXPECT_EQ(result.exit_code, 1);
-      EXPECT_EQ(result.err, std::string("dds-tables: write error: ") + output.error + "\n");
+      EXPECT_EQ(result.err,
+                std::string("dds-tables: error: cannot write the output: ") + output.error + "\n");
     }
   }
   // A writing run still writes the files, and no file takes descriptor 1.
@@ -432,7 +444,7 @@ TEST(DdsTablesTest, SecondRenameFailureSaysTheFirstFileWasReplaced) {
   SKIP_WITHOUT_STRACE(traced);
   EXPECT_EQ(traced->result.exit_code, 1);
   EXPECT_EQ(traced->result.err,
-            "dds-tables: Cannot write decades.inc: Input/output error (system error 5); "
+            "dds-tables: error: cannot write decades.inc: Input/output error (system error 5); "
             "iftable.inc was already replaced\n");
   EXPECT_EQ(ReadFile(cwd / "iftable.inc"), Expected("50", "10.7").first);
   EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
@@ -485,7 +497,8 @@ TEST(DdsTablesTest, ReportWritesNoFiles) {
   // A failing report fails as the run would.
   const ProgramResult failed = RunTool({"--report", "--clock", "0"}, cwd);
   EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_EQ(failed.err, "dds-tables: The clock \"0\" is 0 MHz: floating-point division by zero.\n");
+  EXPECT_EQ(failed.err,
+            "dds-tables: error: the clock \"0\" is 0 MHz: floating-point division by zero\n");
   EXPECT_EQ(failed.out, "");
   EXPECT_TRUE(Names(cwd.path()).empty());
 }
@@ -579,23 +592,69 @@ TEST(DdsTablesTest, ReportBands) {
   }
 }
 
+// --calibrate -q gives a script the clock alone, with the warnings that the
+// full text would list on standard error; --strict refuses a calibration
+// that has any, as it refuses to write files.
+TEST(DdsTablesTest, CalibrateQuietGivesTheClockAloneAndStrictRefusesWarnings) {
+  ScratchDir cwd;
+  for (const std::string clock : {"50", "50x"}) {
+    SCOPED_TRACE(clock);
+    const auto run = [&](std::vector<std::string> args) {
+      args.insert(args.end(),
+                  {"--calibrate", "-c", clock, "--set", "7", "--measured", "7.0001225"});
+      return RunTool(args, cwd);
+    };
+    const nlohmann::json calibration = nlohmann::json::parse(run({"--format", "json"}).out);
+    ASSERT_EQ(calibration["warnings"].empty(), clock == "50");
+    std::string warnings, errors;
+    for (const nlohmann::json& warning : calibration["warnings"]) {
+      warnings += "dds-tables: warning: " + OnStandardError(warning) + "\n";
+      errors += "dds-tables: error: " + OnStandardError(warning) + "\n";
+    }
+    const ProgramResult text = run({});
+    EXPECT_EQ(text.err, "");
+
+    const ProgramResult quiet = run({"-q"});
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.out, calibration["clock_mhz"].get<std::string>() + "\n");
+    EXPECT_EQ(quiet.err, warnings);
+
+    for (const std::vector<std::string>& strict_args :
+         {std::vector<std::string>{"--strict"}, std::vector<std::string>{"--strict", "-q"}}) {
+      const ProgramResult strict = run(strict_args);
+      if (warnings.empty()) {
+        EXPECT_EQ(strict.exit_code, 0);
+        EXPECT_EQ(strict.out, strict_args.size() == 1 ? text.out : quiet.out);
+        EXPECT_EQ(strict.err, "");
+      } else {
+        EXPECT_EQ(strict.exit_code, 1);
+        EXPECT_EQ(strict.out, "");
+        EXPECT_EQ(strict.err, errors + "dds-tables: error: --strict: no result was printed\n");
+      }
+    }
+  }
+  EXPECT_TRUE(Names(cwd.path()).empty());
+}
+
 // A mistake in the arguments: one line naming it, a pointer to --help, exit
-// 2, and nothing written.
+// 2, and nothing written. (tests/cli_test.cpp has the rest of getopt_long's.)
 TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
   struct Case {
     std::vector<std::string> args;
     std::string mistake;
   };
   const Case cases[] = {
-      {{"--bogus"}, "The following argument was not expected: --bogus"},
-      {{"stray"}, "The following argument was not expected: stray"},
-      {{"--clock"}, "--clock: 1 required TEXT missing"},
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"stray"}, "extra operand 'stray'"},
+      {{"--clock"}, "option '--clock' requires an argument"},
+      {{"--f", "json"}, "option '--f' is ambiguous; possibilities: '--format' '--from'"},
+      {{"--\x1B[31mfoo\n"}, "unrecognized option '--\\e[31mfoo\\n'"},
       {{"--report", "--output-dir", "x"}, "--report writes no files: it takes no --output-dir"},
       {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
       {{"--report", "--strict"}, "--report writes no files: it takes no --strict"},
       {{"--format", "json"}, "--format needs --report or --calibrate"},
       {{"--to", "1"}, "--to needs --report"},
-      {{"--report", "--format", "xml"}, "--format: xml not in {text,json}"},
+      {{"--report", "--format", "xml"}, "invalid argument 'xml' for '--format' (text or json)"},
       {{"--report", "--from", "0"},
        "The band's lowest frequency \"0\" is 0.000000 Hz, but the band must lie within 10 Hz to "
        "99 999 990 Hz."},
@@ -610,12 +669,17 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
        "The band from 21.000000 Hz (the band's lowest frequency \"0.000021\") to 29.000000 Hz (the "
        "band's highest frequency \"0.000029\") holds no multiple of 10 Hz."},
       {{"--report", "--calibrate"}, "--report and --calibrate exclude each other"},
+      {{"--calibrate", "--rep"}, "--calibrate and --report exclude each other"},
       {{"--calibrate", "--set", "7"}, "--calibrate needs --measured"},
       {{"--calibrate", "--measured", "7"}, "--calibrate needs --set"},
       {{"--calibrate", "-i", "0", "--set", "7", "--measured", "7"},
        "--calibrate takes no --if: it needs the clock alone"},
       {{"--calibrate", "--c-header", "--set", "7", "--measured", "7"},
        "--calibrate writes no files: it takes no --c-header"},
+      {{"--calibrate", "-o", "x", "--set", "7", "--measured", "7"},
+       "--calibrate writes no files: it takes no --output-dir"},
+      {{"--calibrate", "-q", "--format", "json", "--set", "7", "--measured", "7"},
+       "--quiet and --format json exclude each other"},
       {{"--set", "7"}, "--set needs --calibrate"},
       {{"--report", "--c-header"}, "--report writes no files: it takes no --c-header"},
       {{"--calibrate", "--set", "0.000015", "--measured", "1"},
@@ -632,8 +696,8 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
     ScratchDir cwd;
     const ProgramResult result = RunTool(c.args, cwd);
     EXPECT_EQ(result.exit_code, 2) << c.args[0];
-    EXPECT_EQ(result.err,
-              "dds-tables: " + c.mistake + "\nRun 'dds-tables --help' for more information.\n");
+    EXPECT_EQ(result.err, "dds-tables: error: " + OnStandardError(c.mistake) +
+                              "\nTry 'dds-tables --help' for more information.\n");
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(Names(cwd.path()).empty());
   }
@@ -641,18 +705,23 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
 
 TEST(DdsTablesTest, HelpFitsEightyColumnsAndShowsTheDefaults) {
   ScratchDir cwd;
-  for (const char* flag : {"--help", "-h"}) {
+  for (const char* flag : {"--help", "-h", "--he"}) {
     const ProgramResult help = RunTool({flag}, cwd);
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.err, "");
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* shown : {"-c,--clock TEXT=50", "-i,--if TEXT=10.7", "-o,--output-dir DIR",
-                              "-q,--quiet", "--format text|json=text", "-V,--version"}) {
+    for (const char* shown :
+         {"-c, --clock=TEXT        reference clock in MHz, read as the window reads it\n"
+          "                            (default 50)\n",
+          "-i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
+          "                            (default 10.7)\n",
+          "-o, --output-dir=DIR", "-q, --quiet", "--format=text|json", "(default text)",
+          "-V, --version"}) {
       EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
     }
   }
-  for (const char* flag : {"--version", "-V"}) {
+  for (const char* flag : {"--version", "-V", "--vers"}) {
     const ProgramResult version = RunTool({flag}, cwd);
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.out, "dds-tables " DDS_VERSION "\n");

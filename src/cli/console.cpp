@@ -54,7 +54,7 @@ void Err(std::string_view text) { WriteAll(2, text); }
 int Finish(std::string_view program, int status) {
   if (g_first_error == 0) return status;
   std::string message(program);
-  message += ": write error: ";
+  message += ": error: cannot write the output: ";
   message += std::strerror(g_first_error);
   message += '\n';
   WriteAll(2, message);

@@ -19,8 +19,8 @@ void Out(std::string_view text);
 void Err(std::string_view text);
 
 // The status to exit with: `status`, unless a write failed, in which case
-// "<program>: write error: <system text>" goes to standard error if it can,
-// and the status is 1.
+// "<program>: error: cannot write the output: <system text>" goes to
+// standard error if it can, and the status is 1.
 int Finish(std::string_view program, int status);
 
 }  // namespace console

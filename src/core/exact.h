@@ -5,10 +5,27 @@
 #ifndef DDS_EXACT_H_
 #define DDS_EXACT_H_
 
-#include <boost/multiprecision/cpp_int.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// Boost's cpp_int.hpp includes <iostream> for its stream operators, which
+// need only <istream> and <ostream>. <iostream> itself would give every file
+// that includes this header a static constructor of the standard streams and
+// of the C++ locale: a quarter of what a whole dds-tables run costs, for
+// streams that the program never uses. libstdc++'s include guard keeps it
+// out here, and is cleared again so that a file may still include it.
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#define DDS_EXACT_KEEPS_OUT_IOSTREAM
+#define _GLIBCXX_IOSTREAM 1
+#include <istream>
+#include <ostream>
+#endif
+#include <boost/multiprecision/cpp_int.hpp>
+#ifdef DDS_EXACT_KEEPS_OUT_IOSTREAM
+#undef _GLIBCXX_IOSTREAM
+#undef DDS_EXACT_KEEPS_OUT_IOSTREAM
+#endif
 
 namespace dds {
 

@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: MIT
+#include "arguments.h"
+
+#include <getopt.h>
+
+#include <array>
+#include <vector>
+
+#include "text.h"
+
+namespace cli {
+
+namespace {
+
+// Every option, in the order of kOptions.
+enum Id : std::size_t {
+  kClock,
+  kIf,
+  kOutputDir,
+  kQuiet,
+  kStrict,
+  kCHeader,
+  kReport,
+  kCalibrate,
+  kFormat,
+  kFrom,
+  kTo,
+  kSet,
+  kMeasured,
+  kHelp,
+  kVersion,
+  kIdCount
+};
+
+struct Definition {
+  const char* name;  // the long name, without its "--"
+  char letter;       // the short option, or 0 for none
+  bool takes_value;
+};
+
+constexpr Definition kOptions[kIdCount] = {
+    {"clock", 'c', true},  {"if", 'i', true},       {"output-dir", 'o', true},
+    {"quiet", 'q', false}, {"strict", 0, false},    {"c-header", 0, false},
+    {"report", 0, false},  {"calibrate", 0, false}, {"format", 0, true},
+    {"from", 0, true},     {"to", 0, true},         {"set", 0, true},
+    {"measured", 0, true}, {"help", 'h', false},    {"version", 'V', false},
+};
+
+// getopt_long's value for a long option: above every character (musl gives
+// a code point for a short option), so that a long option and its short
+// form come back apart, and an error's optopt tells which of the two the
+// user typed.
+constexpr int kLongBase = 0x110000;
+
+constexpr std::array<option, kIdCount + 1> LongOptions() {
+  std::array<option, kIdCount + 1> options{};  // the last one all zero, as getopt_long needs
+  for (std::size_t id = 0; id < kIdCount; ++id) {
+    options[id] = {kOptions[id].name, kOptions[id].takes_value ? required_argument : no_argument,
+                   nullptr, kLongBase + static_cast<int>(id)};
+  }
+  return options;
+}
+
+// A leading ':' makes getopt_long tell a missing value apart, and print
+// nothing: every message is ours.
+constexpr std::array<char, 2 * kIdCount + 2> ShortOptions() {
+  std::array<char, 2 * kIdCount + 2> letters{':'};  // and zeros, which end the string
+  std::size_t end = 1;
+  for (const Definition& definition : kOptions) {
+    if (definition.letter == 0) continue;
+    letters[end++] = definition.letter;
+    if (definition.takes_value) letters[end++] = ':';
+  }
+  return letters;
+}
+
+constexpr std::array<option, kIdCount + 1> kLongOptions = LongOptions();
+constexpr std::array<char, 2 * kIdCount + 2> kShortOptions = ShortOptions();
+
+// The option of a short option's letter, one that getopt_long returned.
+std::size_t IdOfLetter(int letter) {
+  std::size_t id = 0;
+  while (kOptions[id].letter != letter) ++id;
+  return id;
+}
+
+// The short option in optopt, as the byte the user typed: glibc and
+// mingw-w64 give the byte (signed or not, as char is), musl in the C locale
+// U+DF80 plus the byte for a byte above 0x7F.
+std::string ShortOption(int c) {
+  if (c >= 0xDF80 && c <= 0xDFFF) c &= 0xFF;
+  return {'-', static_cast<char>(c)};
+}
+
+std::string LongName(std::size_t id) { return std::string("--") + kOptions[id].name; }
+
+// The user's text in a message: quoted, and unable to forge lines or
+// terminal sequences.
+std::string Quoted(std::string_view text) { return "'" + dds::EscapeControls(text) + "'"; }
+
+// The message for getopt_long's ':' or '?'. The two return codes are not
+// trusted to tell the cases apart, as C libraries differ in which they give
+// for "--quiet=1"; optopt and the option's own definition are.
+std::string Mistake(char** argv) {
+  if (optopt >= kLongBase && optopt < kLongBase + static_cast<int>(kIdCount)) {
+    const auto id = static_cast<std::size_t>(optopt - kLongBase);
+    return "option " + Quoted(LongName(id)) +
+           (kOptions[id].takes_value ? " requires an argument" : " doesn't allow an argument");
+  }
+  if (optopt != 0) {
+    const std::string option = ShortOption(optopt);
+    for (const Definition& definition : kOptions) {
+      // A short option that exists can only have missed its value.
+      if (definition.letter == optopt) {
+        return "option " + Quoted(option) + " requires an argument";
+      }
+    }
+    return "unrecognized option " + Quoted(option);
+  }
+  // A long option that is unknown or ambiguous; getopt_long has stepped past it.
+  const std::string_view whole = argv[optind - 1];
+  // The name alone, as a value cannot be at fault ("--=x" has no name).
+  std::string_view given = whole.substr(0, whole.find('='));
+  if (given.size() <= 2 || given.substr(0, 2) != "--") {
+    return "unrecognized option " + Quoted(whole);
+  }
+  given.remove_prefix(2);
+  std::string candidates;
+  int count = 0;
+  for (std::size_t id = 0; id < kIdCount && !given.empty(); ++id) {
+    if (std::string_view(kOptions[id].name).substr(0, given.size()) == given) {
+      candidates += " " + Quoted(LongName(id));
+      ++count;
+    }
+  }
+  const std::string option = Quoted(whole.substr(0, given.size() + 2));
+  if (count < 2) return "unrecognized option " + option;
+  return "option " + option + " is ambiguous; possibilities:" + candidates;
+}
+
+Format FormatNamed(std::string_view name) {
+  if (name == "text") return Format::kText;
+  if (name == "json") return Format::kJson;
+  throw UsageError("invalid argument " + Quoted(name) + " for '--format' (text or json)");
+}
+
+using Given = std::array<bool, kIdCount>;
+
+// Options that make no sense together, and options for a mode not chosen.
+void CheckCombinations(const Options& options, const Given& given,
+                       const std::vector<std::string_view>& operands) {
+  if (!operands.empty()) throw UsageError("extra operand " + Quoted(operands.front()));
+  if (options.mode == Mode::kReport || options.mode == Mode::kCalibrate) {
+    const bool report = options.mode == Mode::kReport;
+    const std::string mode = LongName(report ? kReport : kCalibrate);
+    // A calibration prints a result as a writing run prints its message, so
+    // -q and --strict mean there what they mean for a writing run.
+    std::vector<Id> writing_only = {kOutputDir, kCHeader};
+    if (report) writing_only.insert(writing_only.begin() + 1, {kQuiet, kStrict});
+    for (const Id id : writing_only) {
+      if (given[id]) throw UsageError(mode + " writes no files: it takes no " + LongName(id));
+    }
+  } else if (given[kFormat]) {
+    throw UsageError("--format needs --report or --calibrate");
+  }
+  for (const Id id : {kFrom, kTo}) {
+    if (given[id] && options.mode != Mode::kReport) {
+      throw UsageError(LongName(id) + " needs --report");
+    }
+  }
+  for (const Id id : {kSet, kMeasured}) {
+    if (given[id] && options.mode != Mode::kCalibrate) {
+      throw UsageError(LongName(id) + " needs --calibrate");
+    }
+  }
+  if (options.mode == Mode::kCalibrate) {
+    if (given[kIf]) throw UsageError("--calibrate takes no --if: it needs the clock alone");
+    for (const Id id : {kSet, kMeasured}) {
+      if (!given[id]) throw UsageError("--calibrate needs " + LongName(id));
+    }
+    // -q leaves only the clock, which a script reads whole; JSON is for
+    // scripts that want every value.
+    if (options.quiet && options.format == Format::kJson) {
+      throw UsageError("--quiet and --format json exclude each other");
+    }
+  }
+}
+
+// For --help and --version, which read nothing else.
+Options Answering(Mode mode) {
+  Options options;
+  options.mode = mode;
+  return options;
+}
+
+}  // namespace
+
+Options ParseArguments(int argc, char** argv) {
+  opterr = 0;
+  optind = 0;  // a scan from argv[1] with getopt_long's state reset
+  Options options;
+  Given given{};
+  std::size_t mode_option = kIdCount;  // the option that chose the mode, until one does
+  for (;;) {
+    const int got = getopt_long(argc, argv, kShortOptions.data(), kLongOptions.data(), nullptr);
+    if (got == -1) break;
+    if (got == ':' || got == '?') throw UsageError(Mistake(argv));
+    const std::size_t id =
+        got >= kLongBase ? static_cast<std::size_t>(got - kLongBase) : IdOfLetter(got);
+    given[id] = true;
+    switch (id) {
+      case kClock:
+        options.clock = optarg;
+        break;
+      case kIf:
+        options.intermediate = optarg;
+        break;
+      case kOutputDir:
+        options.output_dir = optarg;
+        break;
+      case kQuiet:
+        options.quiet = true;
+        break;
+      case kStrict:
+        options.strict = true;
+        break;
+      case kCHeader:
+        options.c_header = true;
+        break;
+      case kReport:
+      case kCalibrate:
+        if (mode_option != kIdCount && mode_option != id) {
+          throw UsageError(LongName(mode_option) + " and " + LongName(id) + " exclude each other");
+        }
+        mode_option = id;
+        options.mode = id == kReport ? Mode::kReport : Mode::kCalibrate;
+        break;
+      case kFormat:
+        options.format = FormatNamed(optarg);
+        break;
+      case kFrom:
+        options.from = optarg;
+        break;
+      case kTo:
+        options.to = optarg;
+        break;
+      case kSet:
+        options.set = optarg;
+        break;
+      case kMeasured:
+        options.measured = optarg;
+        break;
+      case kHelp:
+        return Answering(Mode::kHelp);
+      case kVersion:
+        return Answering(Mode::kVersion);
+    }
+  }
+  // After the scan getopt_long has moved the operands to the end.
+  std::vector<std::string_view> operands(argv + optind, argv + argc);
+  CheckCombinations(options, given, operands);
+  return options;
+}
+
+std::string_view HelpText() {
+  return "Usage: dds-tables [-c TEXT] [-i TEXT] [-o DIR] [-q] [--strict] [--c-header]\n"
+         "  or:  dds-tables --report [-c TEXT] [-i TEXT] [--from MHZ] [--to MHZ]\n"
+         "                  [--format text|json]\n"
+         "  or:  dds-tables --calibrate -c CLOCK --set MHZ --measured MHZ [-q] [--strict]\n"
+         "                  [--format text|json]\n"
+         "Write the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
+         "into the current directory, as the calculator window's Calculate does.\n"
+         "\n"
+         "  -c, --clock=TEXT        reference clock in MHz, read as the window reads it\n"
+         "                            (default 50)\n"
+         "  -i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
+         "                            (default 10.7)\n"
+         "  -o, --output-dir=DIR    write the files there, not into the current one\n"
+         "  -q, --quiet             print nothing on success; with --calibrate, only the\n"
+         "                            clock to type in\n"
+         "      --strict            treat every warning as an error\n"
+         "      --c-header          also write dds_tables.h, for C firmware\n"
+         "      --report            write no files: show what each word produces\n"
+         "      --from=MHZ          report: lowest summed frequency (default 10 Hz)\n"
+         "      --to=MHZ            report: highest summed frequency (default the last\n"
+         "                            10 Hz step below half the clock)\n"
+         "      --calibrate         write no files: the true clock from a measurement\n"
+         "      --set=MHZ           calibrate: the frequency the firmware is tuned to\n"
+         "      --measured=MHZ      calibrate: what a counter reads at --set\n"
+         "      --format=text|json  the report or calibration as text or as JSON\n"
+         "                            (default text)\n"
+         "  -h, --help              show this help and exit\n"
+         "  -V, --version           show the version and exit\n"
+         "\n"
+         "Long options may be shortened while they stay unique: --cal is --calibrate.\n"
+         "Exit status: 0 done, 1 failed, 2 a mistake in the arguments.\n";
+}
+
+}  // namespace cli

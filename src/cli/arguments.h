@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// The command line of dds-tables, read by the GNU conventions: short options
+// that may be bundled (-qc 50), long options that may be shortened while the
+// abbreviation stays unique (--cal), "--clock=50" or "--clock 50", operands
+// anywhere among the options, and "--" to end the options.
+#ifndef DDS_CLI_ARGUMENTS_H_
+#define DDS_CLI_ARGUMENTS_H_
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// What the run does. Each mode is chosen by its own option; a writing run is
+// what happens without one, as in the window.
+enum class Mode { kWrite, kReport, kCalibrate, kHelp, kVersion };
+
+enum class Format { kText, kJson };
+
+// The arguments, read and checked: every combination that ParseArguments
+// accepts is one that the mode can run.
+struct Options {
+  Mode mode = Mode::kWrite;
+  std::string clock = "50";
+  std::string intermediate = "10.7";
+  std::string output_dir;
+  bool quiet = false;
+  bool strict = false;
+  bool c_header = false;
+  Format format = Format::kText;
+  std::optional<std::string> from, to;
+  std::string set, measured;
+
+  bool operator==(const Options&) const = default;
+};
+
+// A mistake in the arguments. Its message is one line in the form standard
+// error shows (lower case, no final stop), with the user's text escaped.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads argv (argv[0] being the program). With --help or --version the rest
+// is not read, as those options answer at once. getopt_long does the reading,
+// so argv's order may be changed (the operands moved to the end), and the
+// parse is not reentrant. Throws UsageError.
+Options ParseArguments(int argc, char** argv);
+
+// The --help text: every option with its default, within 80 columns.
+std::string_view HelpText();
+
+}  // namespace cli
+
+#endif  // DDS_CLI_ARGUMENTS_H_

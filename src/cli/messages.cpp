@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "messages.h"
+
+#include "console.h"
+#include "text.h"
+
+namespace cli {
+
+namespace {
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }
+bool IsAlphanumeric(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+
+// Whether `text` begins with a capital and then only small letters (an
+// apostrophe or a hyphen among them), not followed by a digit or by a point
+// and more of a name: a word capitalised only because it begins the
+// sentence. Abbreviations, names and file names ("IF", "MHz", "AD9851's",
+// "Decades.inc") are not.
+bool BeginsWithOrdinaryWord(std::string_view text) {
+  if (text.empty() || !IsUpper(text[0])) return false;
+  std::size_t end = 1;
+  while (end < text.size() && (IsLetter(text[end]) || text[end] == '\'' || text[end] == '-')) {
+    if (IsUpper(text[end])) return false;
+    ++end;
+  }
+  if (end == text.size()) return true;
+  const bool name_goes_on = (text[end] == '.' || text[end] == '_') && end + 1 < text.size() &&
+                            IsAlphanumeric(text[end + 1]);
+  return !IsAlphanumeric(text[end]) && !name_goes_on;
+}
+
+void Print(std::string_view kind, std::string_view sentence) {
+  std::string line(kProgram);
+  line += ": ";
+  line += kind;
+  line += ": ";
+  line += AsMessage(sentence);
+  line += '\n';
+  console::Err(line);
+}
+
+}  // namespace
+
+std::string AsMessage(std::string_view sentence) {
+  std::string message = dds::EscapeControls(sentence);
+  if (BeginsWithOrdinaryWord(sentence)) message[0] = static_cast<char>(message[0] - 'A' + 'a');
+  const bool ellipsis = message.size() >= 2 && message[message.size() - 2] == '.';
+  if (!message.empty() && message.back() == '.' && !ellipsis) message.pop_back();
+  return message;
+}
+
+void PrintError(std::string_view sentence) { Print("error", sentence); }
+void PrintWarning(std::string_view sentence) { Print("warning", sentence); }
+
+bool WarningsAllowRun(std::span<const std::string> warnings, bool strict,
+                      std::string_view not_done) {
+  if (strict && !warnings.empty()) {
+    for (const std::string& warning : warnings) PrintError(warning);
+    PrintError("--strict: " + std::string(not_done));
+    return false;
+  }
+  for (const std::string& warning : warnings) PrintWarning(warning);
+  return true;
+}
+
+int UsageFailure(std::string_view mistake) {
+  PrintError(mistake);
+  console::Err("Try 'dds-tables --help' for more information.\n");
+  return kUsageFailure;
+}
+
+}  // namespace cli
