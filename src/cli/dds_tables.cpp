@@ -13,6 +13,7 @@
 #include "calibration.h"
 #include "console.h"
 #include "exact.h"
+#include "file_replace.h"
 #include "report.h"
 #include "tables.h"
 #include "tuning.h"
@@ -266,5 +267,8 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   console::OpenMissingStandardStreams();
+  // A signal held back during the renames ends the process only after the
+  // message that says what they did.
+  const dds::DeferredSignals deferred;
   return console::Finish(kProgram, Run(argc, argv));
 }

@@ -19,34 +19,63 @@ struct FileContents {
   std::string contents;
 };
 
-// Replaces every target with its contents, all or none, in four steps:
+// Replaces every target with its contents, all or none, in five steps:
 //
 // 1. Each target is resolved: a symbolic link is followed to the end of its
-//    chain, so that the file it names is replaced and the link stays a link
-//    (but a link in a sticky, world-writable folder owned by neither this
-//    process's user nor the folder's owner is refused, as the kernel refuses
-//    to follow it). An existing file must be a regular file that this process
-//    may write; a new one gets 0666 less the umask.
-// 2. Each contents is written to a new temporary file beside the resolved
-//    file, ".NAME.<16 random hex digits>.tmp", opened exclusively so that
-//    nothing planted there is written through, given the earlier file's
-//    permission bits (masked to 0777: never setuid, setgid or sticky) and,
-//    where the process may (root), its owner and group, and flushed to disk.
-// 3. Only when all are written, each is renamed over its file, in order.
-// 4. Each folder is flushed, so that the new names survive a power cut.
-//    (Windows: the move is made with MOVEFILE_WRITE_THROUGH instead.)
+//    chain, as the kernel follows it (relative to each link's folder, however
+//    long the chain's path grows), so that the file it names is replaced and
+//    the link stays a link. Refused: a link in a sticky, world-writable folder
+//    owned by neither this process's user nor the folder's owner (the kernel
+//    refuses to follow it), a link that lives in /proc (its text is no path),
+//    and two targets that are one file (one name reached twice; hard links
+//    are two names, and each is replaced).
+// 2. The folders are locked (an advisory flock on each; Windows: a named
+//    mutex per folder), so that two runs into one folder take turns, and the
+//    second one sees what the first one left. Then each target is checked
+//    for what would make a later step fail: an existing file must be a
+//    regular file that this process may write and rename over (not
+//    append-only or immutable, not a mount point, not another user's in a
+//    sticky folder that is not ours either), and its folder must not be
+//    append-only. A new file gets 0666 less the umask.
+// 3. Each contents is written to a new temporary file beside the resolved
+//    file, ".NAME.<16 random hex digits>.tmp" (NAME cut short where the whole
+//    would be too long a name), opened exclusively so that nothing planted
+//    there is written through, given the earlier file's permission bits
+//    (masked to 0777: never setuid, setgid or sticky) and, where the process
+//    may (root), its owner and group, and flushed to disk. A write past the
+//    file-size limit (RLIMIT_FSIZE) fails as "File too large".
+// 4. Only when all are written, each is renamed over its file, in order, with
+//    nothing else done between the first rename and the last.
+// 5. Each folder is flushed, so that the new names survive a power cut
+//    (Windows: the moves are made with MOVEFILE_WRITE_THROUGH instead), and
+//    the locks are released.
 //
-// A failure in steps 1 and 2 removes every temporary and leaves every target
-// byte for byte, time stamps included. A failure in step 3 or 4 after some
+// A failure in steps 1 to 3 removes every temporary and leaves every target
+// byte for byte, time stamps included. A failure in step 4 or 5 after some
 // renames names those files in the FileError's message, as the set then no
-// longer matches. SIGINT, SIGTERM and SIGHUP during steps 1 and 2 remove the
+// longer matches. SIGINT, SIGTERM and SIGHUP during steps 1 to 3 remove the
 // temporaries, then end the process with the same signal (an ignored signal
-// stays ignored); during the renames they wait until the renames are done.
-// Replaced files lose their hard links: the new file is a new inode.
+// stays ignored); during the renames they wait until the renames are done,
+// and are raised when ReplaceFiles returns or throws (or, inside a
+// DeferredSignals, when that goes). Replaced files lose their hard links: the
+// new file is a new inode. An empty `files` does nothing.
 //
 // One call at a time in a process. Precondition: files.size() <= 8.
 // Throws FileError naming the target as given.
 void ReplaceFiles(std::span<const FileContents> files);
+
+// Holds back, while it lives, a signal that came during the renames of
+// ReplaceFiles, and raises it when it goes: a program that must first say
+// what the renames did (a failed one's "…; iftable.inc was already
+// replaced") makes one that outlives its messages. Without one, ReplaceFiles
+// raises the signal itself. One at a time; Windows has no such signals.
+class DeferredSignals {
+ public:
+  DeferredSignals();
+  ~DeferredSignals();
+  DeferredSignals(const DeferredSignals&) = delete;
+  DeferredSignals& operator=(const DeferredSignals&) = delete;
+};
 
 // A file that could not be written. The message names the file as the caller
 // gave it, with control characters escaped (EscapeControls), and carries the
