@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "report.h"
+#include "table_files.h"
 #include "tables.h"
 #include "test_support.h"
 
@@ -200,7 +201,6 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
     std::string message;
     bool needs_root = false;  // to stage the fault: inode flags, owners, mounts
   };
-  const auto [nobody_uid, nobody_gid] = testing::NobodyIds();
   auto link = [](const char* name, const char* points_to) {
     return [=](const ScratchDir& dir) {
       fs::remove(dir / name);
@@ -290,10 +290,11 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
       // Another user's decades.inc, writable by all, in a sticky folder that
       // is not ours either: only its owner or the folder's may rename over it.
       {"another user's decades.inc in a sticky folder",
-       [&](const ScratchDir& dir) {
+       [](const ScratchDir& dir) {
          fs::permissions(dir.path(), fs::perms(01777));
          fs::permissions(dir / "decades.inc", fs::perms(0666));
-         ASSERT_EQ(chown((dir / "iftable.inc").c_str(), nobody_uid, nobody_gid), 0);
+         const auto [uid, gid] = testing::NobodyIds();
+         ASSERT_EQ(chown((dir / "iftable.inc").c_str(), uid, gid), 0);
        },
        testing::Unprivileged("."),
        {},

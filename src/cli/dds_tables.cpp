@@ -15,7 +15,7 @@
 #include "exact.h"
 #include "file_replace.h"
 #include "report.h"
-#include "tables.h"
+#include "table_files.h"
 #include "tuning.h"
 #include "warnings.h"
 

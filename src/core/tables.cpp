@@ -8,7 +8,6 @@
 
 #include "Lines.h"
 #include "exact.h"
-#include "file_replace.h"
 #include "tuning.h"
 
 namespace dds {
@@ -67,10 +66,6 @@ std::string IfComment(double if_hz) {
   return text;
 }
 
-std::filesystem::path InDirectory(const std::filesystem::path& directory, std::string_view name) {
-  return directory.empty() ? std::filesystem::path(name) : directory / name;
-}
-
 }  // namespace
 
 std::string DecadeName(int decade) {
@@ -114,11 +109,6 @@ std::string DecadesTableText(const Tables& tables) {
   return out;
 }
 
-void GenerateTables(std::string_view clock_text, std::string_view if_text,
-                    const std::filesystem::path& directory) {
-  WriteTables(ComputeTables(clock_text, if_text), directory);
-}
-
 std::string CHeaderText(const Tables& tables) {
   std::string clock = ShortestText(tables.clock_hz);
   if (clock.find('.') == std::string::npos) clock += ".0";  // a double, not an integer
@@ -150,14 +140,6 @@ std::vector<OutputFile> OutputFiles(const Tables& tables, TableFiles which) {
   files.push_back({kDecadesTableFile, DecadesTableText(tables)});
   if (which.c_header) files.push_back({kCHeaderFile, CHeaderText(tables)});
   return files;
-}
-
-void WriteTables(const Tables& tables, const std::filesystem::path& directory, TableFiles which) {
-  std::vector<FileContents> files;
-  for (OutputFile& file : OutputFiles(tables, which)) {
-    files.push_back({InDirectory(directory, file.name), std::move(file.contents)});
-  }
-  ReplaceFiles(files);
 }
 
 }  // namespace dds

@@ -1,5 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "file_replace.h"
+// ReplaceFiles on POSIX systems: Linux first, where the kernel tells what
+// would make a rename fail; any other POSIX system, and Emscripten's, with
+// what they offer.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -7,335 +14,31 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
 #include <tuple>
 #include <utility>
 
-#include "text.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #if defined(__linux__)
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #endif
-#endif
 
-namespace dds {
+#include "file_replace.h"
+#include "file_replace_platform.h"
+#include "write_all.h"
+
+namespace dds::replace {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxFiles = 8;
-
-std::string Describe(const fs::path& file, std::string_view reason,
-                     const std::vector<fs::path>& already_replaced) {
-  std::string text = "Cannot write ";
-  text += EscapeControls(file.string());
-  text += ": ";
-  text += reason;
-  if (!already_replaced.empty()) {
-    text += "; ";
-    for (std::size_t i = 0; i < already_replaced.size(); ++i) {
-      if (i > 0) text += i + 1 == already_replaced.size() ? " and " : ", ";
-      text += EscapeControls(already_replaced[i].string());
-    }
-    text += already_replaced.size() == 1 ? " was" : " were";
-    text += " already replaced";
-  }
-  return text;
-}
-
-std::string SystemReason(std::error_code code) {
-  std::string text = code.message();
-  text += " (system error ";
-  text += std::to_string(code.value());
-  text += ")";
-  return text;
-}
-
 std::error_code LastError() { return {errno, std::generic_category()}; }
-
-// Writes all of `text`, however many writes that takes. Throws system_error.
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-#ifdef _WIN32
-    const int written = _write(
-        fd, text.data(), static_cast<unsigned>(std::min<std::size_t>(text.size(), 0x40000000)));
-#else
-    const ssize_t written = ::write(fd, text.data(), text.size());
-#endif
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw std::system_error(LastError());
-    // No progress and no errno: no reason to expect any from a retry.
-    if (written == 0) throw std::system_error(std::make_error_code(std::errc::io_error));
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-// 64 random bits as hex: unguessable, so the name cannot be planted in advance
-// (and the exclusive open refuses anything that is there anyway).
-std::string RandomSuffix() {
-  std::uint64_t bits = 0;
-#if defined(__linux__)
-  // The kernel's generator straight away: std::random_device would reach it
-  // too, by a longer way that costs a start of the program more than the rest.
-  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
-#endif
-  {
-    std::random_device device;
-    bits = (std::uint64_t{device()} << 32) ^ device();
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string suffix(16, '0');
-  for (int i = 0; i < 16; ++i)
-    suffix[static_cast<std::size_t>(i)] = kDigits[(bits >> (4 * i)) & 0xF];
-  return suffix;
-}
-
-// ".NAME.<16 random hex digits>.tmp" for the file NAME. Where that would be
-// longer than `longest` (the folder's longest name), NAME is cut short at the
-// start of a character, so that a name the folder holds always gets a
-// temporary beside it.
-template <class Char>
-std::basic_string<Char> TemporaryName(std::basic_string_view<Char> name, std::size_t longest) {
-  const std::string tail = "." + RandomSuffix() + ".tmp";
-  std::size_t keep = name.size();
-  if (1 + keep + tail.size() > longest) {
-    keep = longest > 1 + tail.size() ? longest - 1 - tail.size() : 0;
-    if constexpr (sizeof(Char) == 1) {  // UTF-8: not within a sequence
-      while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-    } else {  // UTF-16: not between the two halves of a surrogate pair
-      if (keep > 0 && name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF) --keep;
-    }
-  }
-  std::basic_string<Char> temporary(1, Char('.'));
-  temporary.append(name.substr(0, keep));
-  for (const char c : tail) temporary.push_back(static_cast<Char>(c));
-  return temporary;
-}
-
-// "iftable.inc and decades.inc are the same file": why the later of two
-// targets that are one file is refused.
-std::string SameFileReason(const fs::path& earlier, const fs::path& later) {
-  return EscapeControls(earlier.string()) + " and " + EscapeControls(later.string()) +
-         " are the same file";
-}
-
-// The targets that were replaced before the one at `failed`.
-std::vector<fs::path> TargetsBefore(std::span<const FileContents> files, std::size_t failed) {
-  std::vector<fs::path> targets;
-  for (std::size_t i = 0; i < failed; ++i) targets.push_back(files[i].target);
-  return targets;
-}
-
-#ifdef _WIN32
-
-std::error_code LastSystemError() {
-  return {static_cast<int>(GetLastError()), std::system_category()};
-}
-
-// A folder of the run, and the named mutex that serialises the runs into it:
-// Windows cannot lock a folder itself, and a lock file would stay behind.
-struct Folder {
-  fs::path path;  // as the target gave it, "." for none
-  bool known = false;
-  DWORD volume = 0;
-  std::uint64_t index = 0;  // the folder's file index on its volume
-  HANDLE mutex = nullptr;
-
-  Folder() = default;
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  ~Folder() {
-    if (mutex) {
-      ReleaseMutex(mutex);
-      CloseHandle(mutex);
-    }
-  }
-  bool operator<(const Folder& other) const {
-    return std::tie(volume, index) < std::tie(other.volume, other.index);
-  }
-};
-
-std::unique_ptr<Folder> OpenFolder(const fs::path& path) {
-  auto folder = std::make_unique<Folder>();
-  folder->path = path;
-  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return folder;  // creating the file will say why
-  BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileInformationByHandle(handle, &information)) {
-    folder->known = true;
-    folder->volume = information.dwVolumeSerialNumber;
-    folder->index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-  }
-  CloseHandle(handle);
-  return folder;
-}
-
-void Lock(Folder& folder) {
-  if (!folder.known) return;
-  wchar_t name[64];
-  swprintf(name, std::size(name), L"Local\\dds-tables-folder-%08lx-%016llx",
-           static_cast<unsigned long>(folder.volume),
-           static_cast<unsigned long long>(folder.index));
-  folder.mutex = CreateMutexW(nullptr, FALSE, name);
-  if (!folder.mutex) return;  // no lock to be had: the run goes ahead, as it did before locks
-  // An abandoned mutex (its run was killed) is ours all the same.
-  const DWORD waited = WaitForSingleObject(folder.mutex, INFINITE);
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    CloseHandle(folder.mutex);
-    folder.mutex = nullptr;
-  }
-}
-
-bool SameName(const fs::path& a, const fs::path& b) {
-  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-class Signals;
-
-class Run {
- public:
-  Run(std::span<const FileContents> files, Signals&) : files_(files), places_(files.size()) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const fs::path& target = files[i].target;
-      const fs::path path = target.has_parent_path() ? target.parent_path() : fs::path(".");
-      places_[i].folder = FolderAt(path);
-      places_[i].name = target.filename();
-      for (std::size_t j = 0; j < i; ++j) {
-        if (places_[j].folder == places_[i].folder && SameName(places_[j].name, places_[i].name)) {
-          throw FileError(target, SameFileReason(files[j].target, target));
-        }
-      }
-    }
-    // One order for every run, so that two runs cannot each wait for the other.
-    std::vector<Folder*> order;
-    for (const auto& folder : folders_) order.push_back(folder.get());
-    std::sort(order.begin(), order.end(), [](Folder* a, Folder* b) { return *a < *b; });
-    for (Folder* folder : order) Lock(*folder);
-    for (std::size_t i = 0; i < files.size(); ++i) Examine(i);
-  }
-  ~Run() {
-    for (const Place& place : places_) {
-      if (!place.temporary.empty()) _wunlink(place.temporary.c_str());
-    }
-  }
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
-
-  void Write(std::size_t index, std::string_view contents) {
-    Place& place = places_[index];
-    const fs::path& target = files_[index].target;
-    int fd = -1;
-    for (int attempt = 0;; ++attempt) {
-      const std::wstring name = TemporaryName<wchar_t>(place.name.native(), 255);
-      place.temporary = place.folder->path / name;
-      const errno_t error = _wsopen_s(&fd, place.temporary.c_str(),
-                                      _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                      _SH_DENYRW, _S_IREAD | _S_IWRITE);
-      if (error == 0) break;
-      place.temporary.clear();
-      if (error != EEXIST || attempt == 100) {
-        throw FileError(target, std::error_code(error, std::generic_category()));
-      }
-    }
-    try {
-      WriteAll(fd, contents);
-    } catch (const std::system_error& e) {
-      _close(fd);
-      throw FileError(target, e.code());
-    }
-    if (_commit(fd) != 0) {
-      const std::error_code error = LastError();
-      _close(fd);
-      throw FileError(target, error);
-    }
-    if (_close(fd) != 0) throw FileError(target, LastError());
-  }
-
-  void RenameAll() {
-    for (std::size_t i = 0; i < places_.size(); ++i) {
-      Place& place = places_[i];
-      if (!MoveFileExW(place.temporary.c_str(), (place.folder->path / place.name).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        throw FileError(files_[i].target, LastSystemError(), TargetsBefore(files_, i));
-      }
-      place.temporary.clear();
-    }
-  }
-
-  void SyncFolders() {}  // the moves wrote through
-
- private:
-  struct Place {
-    Folder* folder = nullptr;
-    fs::path name;
-    fs::path temporary;  // while it exists
-  };
-
-  // What an open for writing would refuse, refused before anything is written.
-  void Examine(std::size_t index) {
-    const fs::path& target = files_[index].target;
-    const Place& place = places_[index];
-    const DWORD attributes = GetFileAttributesW((place.folder->path / place.name).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      throw FileError(target, std::make_error_code(std::errc::is_a_directory));
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-      throw FileError(target, std::error_code(ERROR_ACCESS_DENIED, std::system_category()));
-    }
-  }
-
-  // The folder of `path`, one for each folder however it is spelled.
-  Folder* FolderAt(const fs::path& path) {
-    for (const auto& folder : folders_) {
-      if (folder->path == path) return folder.get();
-    }
-    std::unique_ptr<Folder> opened = OpenFolder(path);
-    for (const auto& folder : folders_) {
-      if (opened->known && folder->known && !(*opened < *folder) && !(*folder < *opened)) {
-        return folder.get();
-      }
-    }
-    folders_.push_back(std::move(opened));
-    return folders_.back().get();
-  }
-
-  std::span<const FileContents> files_;
-  std::vector<std::unique_ptr<Folder>> folders_;
-  std::vector<Place> places_;
-};
-
-// No signals to clean up after; the console's Ctrl+C ends the process as ever.
-class Signals {
- public:
-  bool BeginRenames() { return true; }
-  void EndRenames() {}
-};
-
-#else  // POSIX
 
 class Descriptor {
  public:
@@ -590,9 +293,9 @@ class Signals {
   void EndRenames() { g_phase.store(kWriting); }
 };
 
-class Run {
+class Replacement {
  public:
-  explicit Run(std::span<const FileContents> files, Signals& signals)
+  Replacement(std::span<const FileContents> files, Signals& signals)
       : files_(files), signals_(signals), places_(files.size()) {
     std::map<std::string, FolderPtr> given_folders;
     for (std::size_t i = 0; i < files.size(); ++i) Follow(i, given_folders);
@@ -607,15 +310,15 @@ class Run {
     for (std::size_t i = 0; i < files.size(); ++i) Examine(i);
     RefuseOneFileTwice();
   }
-  ~Run() {
+  ~Replacement() {
     for (std::size_t i = 0; i < places_.size(); ++i) {
       signals_.Unregister(i);
       const Place& place = places_[i];
       if (place.created) ::unlinkat(place.temporary.folder, place.temporary.name.c_str(), 0);
     }
   }
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
 
   void Write(std::size_t index, std::string_view contents) {
     Place& place = places_[index];
@@ -625,7 +328,7 @@ class Run {
     if (longest <= 0) longest = 255;
     int fd = -1;
     for (int attempt = 0;; ++attempt) {
-      place.temporary.name = TemporaryName<char>(place.name, static_cast<std::size_t>(longest));
+      place.temporary.name = TemporaryName(place.name, static_cast<std::size_t>(longest));
       signals_.Register(index, place.temporary);  // before the file exists
       // 0666 less the umask: the permissions a plainly created file would get.
       fd = ::openat(place.temporary.folder, place.temporary.name.c_str(),
@@ -669,6 +372,8 @@ class Run {
                       TargetsBefore(files_, renamed));
     }
   }
+
+  const fs::path& FirstTarget() const { return files_.front().target; }
 
   void SyncFolders() {
     for (const FolderPtr& folder : folders_) {
@@ -836,51 +541,49 @@ class Run {
   std::vector<FolderPtr> folders_;
 };
 
-#endif
-
 }  // namespace
 
-FileError::FileError(const fs::path& file, std::error_code code,
-                     std::vector<fs::path> already_replaced)
-    : std::runtime_error(Describe(file, SystemReason(code), already_replaced)),
-      file_(file),
-      code_(code),
-      already_replaced_(std::move(already_replaced)) {}
+struct Run::State {
+  Signals signals;  // first made, last gone: after the temporaries and the locks
+  Replacement replacement;
+  explicit State(std::span<const FileContents> files) : replacement(files, signals) {}
+};
 
-FileError::FileError(const fs::path& file, std::string_view reason)
-    : std::runtime_error(Describe(file, reason, {})), file_(file) {}
+Run::Run(std::span<const FileContents> files) : state_(std::make_unique<State>(files)) {}
+Run::~Run() = default;
 
-#ifdef _WIN32
-DeferredSignals::DeferredSignals() {}
-DeferredSignals::~DeferredSignals() {}
-#else
-DeferredSignals::DeferredSignals() {
-  g_holding = true;
-  g_held = 0;
+void Run::Write(std::size_t index, std::string_view contents) {
+  state_->replacement.Write(index, contents);
 }
-DeferredSignals::~DeferredSignals() {
-  g_holding = false;
-  if (const int signal = std::exchange(g_held, 0)) ::raise(signal);
-}
-#endif
 
-void ReplaceFiles(std::span<const FileContents> files) {
-  if (files.empty()) return;
-  if (files.size() > kMaxFiles) throw std::invalid_argument("ReplaceFiles: too many files");
-  Signals signals;  // outlives the run: its temporaries are gone and its locks released first
-  Run run(files, signals);
-  for (std::size_t i = 0; i < files.size(); ++i) run.Write(i, files[i].contents);
-  if (!signals.BeginRenames()) {  // a signal is ending the process
-    throw FileError(files.front().target, std::make_error_code(std::errc::interrupted));
+void Run::RenameAll() {
+  if (!state_->signals.BeginRenames()) {  // a signal is ending the process
+    throw FileError(state_->replacement.FirstTarget(),
+                    std::make_error_code(std::errc::interrupted));
   }
   try {
-    run.RenameAll();
+    state_->replacement.RenameAll();
   } catch (...) {
-    signals.EndRenames();
+    state_->signals.EndRenames();
     throw;
   }
-  signals.EndRenames();
-  run.SyncFolders();
+  state_->signals.EndRenames();
+}
+
+void Run::SyncFolders() { state_->replacement.SyncFolders(); }
+
+}  // namespace dds::replace
+
+namespace dds {
+
+DeferredSignals::DeferredSignals() {
+  replace::g_holding = true;
+  replace::g_held = 0;
+}
+
+DeferredSignals::~DeferredSignals() {
+  replace::g_holding = false;
+  if (const int signal = std::exchange(replace::g_held, 0)) ::raise(signal);
 }
 
 }  // namespace dds
