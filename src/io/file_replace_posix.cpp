@@ -53,6 +53,7 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
@@ -73,7 +74,8 @@ struct Folder {
   struct stat status = {};
   std::string shown;  // its path, for messages
   std::optional<bool> in_proc;
-  std::optional<bool> frozen;  // append-only or immutable
+  std::optional<bool> frozen;    // append-only or immutable
+  std::size_t longest_name = 0;  // in bytes; 0 until asked for
 
   bool operator<(const Folder& other) const {
     return std::tie(status.st_dev, status.st_ino) <
@@ -324,11 +326,13 @@ class Replacement {
     Place& place = places_[index];
     const fs::path& target = files_[index].target;
     place.temporary.folder = place.folder->fd.get();
-    long longest = ::fpathconf(place.temporary.folder, _PC_NAME_MAX);
-    if (longest <= 0) longest = 255;
+    if (place.folder->longest_name == 0) {
+      const long longest = ::fpathconf(place.temporary.folder, _PC_NAME_MAX);
+      place.folder->longest_name = longest > 0 ? static_cast<std::size_t>(longest) : 255;
+    }
     int fd = -1;
     for (int attempt = 0;; ++attempt) {
-      place.temporary.name = TemporaryName(place.name, static_cast<std::size_t>(longest));
+      place.temporary.name = TemporaryName(place.name, place.folder->longest_name);
       signals_.Register(index, place.temporary);  // before the file exists
       // 0666 less the umask: the permissions a plainly created file would get.
       fd = ::openat(place.temporary.folder, place.temporary.name.c_str(),
@@ -339,7 +343,7 @@ class Replacement {
       if (error != std::errc::file_exists || attempt == 100) throw FileError(target, error);
     }
     place.created = true;  // it exists now, and must go if anything fails
-    const Descriptor file(fd);
+    Descriptor file(fd);
     HandOn(place, fd);
     try {
       WriteAll(fd, contents);
@@ -347,6 +351,8 @@ class Replacement {
       throw FileError(target, e.code());
     }
     if (::fsync(fd) != 0) throw FileError(target, LastError());
+    // Some file systems (NFS) report a failed write only here.
+    if (::close(file.Release()) != 0) throw FileError(target, LastError());
   }
 
   void RenameAll() {
