@@ -187,6 +187,12 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
   }
 }
 
+// A fault that this machine cannot stage (no root, no inode flags).
+class CannotStage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Each fault: exit 1, a message naming the file and the system's error, and
 // both earlier files byte for byte with no temporary left behind. Among them
 // the faults that would otherwise be met at the second rename, after the
@@ -209,8 +215,9 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
   };
   auto set_flags = [](const char* name, int flags) {
     return [=](const ScratchDir& dir) {
-      ASSERT_TRUE(testing::SetInodeFlags(name[0] ? dir / name : dir.path(), flags))
-          << "chattr on " << dir.path();
+      if (!testing::SetInodeFlags(name[0] ? dir / name : dir.path(), flags)) {
+        throw CannotStage("this file system takes no inode flags");
+      }
     };
   };
   testing::ChildSetup bind_decades;
@@ -311,25 +318,35 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needs_root && geteuid() != 0) {
-      not_staged.push_back(c.name);
+      not_staged.push_back(std::string(c.name) + ": needs root");
       continue;
     }
     ScratchDir cwd;
     WriteFile(cwd / "iftable.inc", "earlier\r\n");
     WriteFile(cwd / "decades.inc", "earlier\r\n");
-    c.prepare(cwd);
+    try {
+      c.prepare(cwd);
+    } catch (const CannotStage& e) {
+      not_staged.push_back(std::string(c.name) + ": " + e.what());
+      continue;
+    }
     const auto before = testing::StateOf(cwd.path());
     testing::ChildSetup setup = c.setup;
     if (setup.reach) setup.reach = cwd.path();
     const ProgramResult result = RunTool(c.args, cwd, setup);
+    if (result.exit_code == 126 && !setup.bind_mounts.empty()) {  // the child's set-up failed
+      not_staged.push_back(std::string(c.name) + ": no mount namespace to be had");
+      continue;
+    }
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "dds-tables: " + c.message + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::StateOf(cwd.path()), before);
   }
   if (!not_staged.empty()) {
-    if (std::getenv("CI")) FAIL() << "CI runs as root";
-    GTEST_SKIP() << not_staged.size() << " cases need root, first " << not_staged.front();
+    // CI runs as root, on a file system with inode flags, and may mount.
+    if (std::getenv("CI")) FAIL() << "not staged: " << not_staged.front();
+    GTEST_SKIP() << not_staged.size() << " cases not staged, first " << not_staged.front();
   }
 }
 
