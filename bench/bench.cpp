@@ -12,6 +12,7 @@
 
 #include "Lines.h"
 #include "summed_decades.h"
+#include "table_files.h"
 #include "tables.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // dds-tables run as a process, as Makefiles and scripts run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -12,7 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "report.h"
+#include "table_files.h"
 #include "tables.h"
 #include "test_support.h"
 #include "text.h"
@@ -71,9 +75,11 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
 }
 
 // A warning or error sentence as standard error shows it: lower case, no
-// final stop (these all begin with "The" or an option).
+// final stop (these all begin with "The", "Cannot" or an option).
 std::string OnStandardError(std::string sentence) {
-  if (sentence.rfind("The ", 0) == 0) sentence[0] = 't';
+  if (sentence.rfind("The ", 0) == 0 || sentence.rfind("Cannot ", 0) == 0) {
+    sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
+  }
   if (sentence.back() == '.') sentence.pop_back();
   return sentence;
 }
@@ -262,16 +268,41 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
   }
 }
 
+// A fault that this machine cannot stage (no root, no inode flags).
+class CannotStage : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Each fault: exit 1, a message naming the file and the system's error, and
-// both earlier files byte for byte with no temporary left behind.
+// both earlier files byte for byte with no temporary left behind. Among them
+// the faults that would otherwise be met at the second rename, after the
+// first file was replaced, and the targets that are not two files.
 TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
+  namespace fs = std::filesystem;
   struct Case {
     const char* name;
     std::function<void(const ScratchDir&)> prepare;
     testing::ChildSetup setup;
     std::vector<std::string> args;
     std::string message;
+    bool needs_root = false;  // to stage the fault: inode flags, owners, mounts
   };
+  auto link = [](const char* name, const char* points_to) {
+    return [=](const ScratchDir& dir) {
+      fs::remove(dir / name);
+      fs::create_symlink(points_to, dir / name);
+    };
+  };
+  auto set_flags = [](const char* name, int flags) {
+    return [=](const ScratchDir& dir) {
+      if (!testing::SetInodeFlags(name[0] ? dir / name : dir.path(), flags)) {
+        throw CannotStage("this file system takes no inode flags");
+      }
+    };
+  };
+  testing::ChildSetup bind_decades;
+  bind_decades.bind_mounts = {{"elsewhere.inc", "decades.inc"}};
   const Case cases[] = {
       {"read-only directory",
        [](const ScratchDir& dir) {
@@ -304,21 +335,100 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
        {"--clock", "0.000000004", "--if", "1"},
        "The clock \"0.000000004\" is too small for the word of 10 MHz: invalid floating-point "
        "operation."},
+      {"iftable.inc a link to decades.inc",
+       link("iftable.inc", "decades.inc"),
+       {},
+       {"--strict"},
+       "Cannot write decades.inc: iftable.inc and decades.inc are the same file"},
+      {"decades.inc a link to iftable.inc",
+       link("decades.inc", "iftable.inc"),
+       {},
+       {},
+       "Cannot write decades.inc: iftable.inc and decades.inc are the same file"},
+      {"dds_tables.h a link to iftable.inc",
+       link("dds_tables.h", "iftable.inc"),
+       {},
+       {"--c-header"},
+       "Cannot write dds_tables.h: iftable.inc and dds_tables.h are the same file"},
+      {"two links that spell one new file differently",
+       [&](const ScratchDir& dir) {
+         fs::create_directory(dir / "sub");
+         link("iftable.inc", "sub/../new.inc")(dir);
+         link("decades.inc", "./new.inc")(dir);
+       },
+       {},
+       {},
+       "Cannot write decades.inc: iftable.inc and decades.inc are the same file"},
+      {"decades.inc a link to standard output, through /proc",
+       link("decades.inc", "/dev/stdout"),
+       {},
+       {},
+       "Cannot write decades.inc: it links into /proc"},
+      {"append-only decades.inc",
+       set_flags("decades.inc", FS_APPEND_FL),
+       {},
+       {},
+       "Cannot write decades.inc: Operation not permitted (system error 1)",
+       true},
+      {"append-only folder",
+       set_flags("", FS_APPEND_FL),
+       {},
+       {},
+       "Cannot write iftable.inc: Operation not permitted (system error 1)",
+       true},
+      // Another user's decades.inc, writable by all, in a sticky folder that
+      // is not ours either: only its owner or the folder's may rename over it.
+      {"another user's decades.inc in a sticky folder",
+       [](const ScratchDir& dir) {
+         fs::permissions(dir.path(), fs::perms(01777));
+         fs::permissions(dir / "decades.inc", fs::perms(0666));
+         const auto [uid, gid] = testing::NobodyIds();
+         ASSERT_EQ(chown((dir / "iftable.inc").c_str(), uid, gid), 0);
+       },
+       testing::Unprivileged("."),
+       {},
+       "Cannot write decades.inc: Operation not permitted (system error 1)",
+       true},
+      {"decades.inc a mount point",
+       [](const ScratchDir& dir) { WriteFile(dir / "elsewhere.inc", "elsewhere\r\n"); },
+       bind_decades,
+       {},
+       "Cannot write decades.inc: Device or resource busy (system error 16)",
+       true},
   };
+  std::vector<std::string> not_staged;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needs_root && geteuid() != 0) {
+      not_staged.push_back(std::string(c.name) + ": needs root");
+      continue;
+    }
     ScratchDir cwd;
     WriteFile(cwd / "iftable.inc", "earlier\r\n");
     WriteFile(cwd / "decades.inc", "earlier\r\n");
-    c.prepare(cwd);
+    try {
+      c.prepare(cwd);
+    } catch (const CannotStage& e) {
+      not_staged.push_back(std::string(c.name) + ": " + e.what());
+      continue;
+    }
     const auto before = testing::StateOf(cwd.path());
     testing::ChildSetup setup = c.setup;
     if (setup.reach) setup.reach = cwd.path();
     const ProgramResult result = RunTool(c.args, cwd, setup);
+    if (result.exit_code == 126 && !setup.bind_mounts.empty()) {  // the child's set-up failed
+      not_staged.push_back(std::string(c.name) + ": no mount namespace to be had");
+      continue;
+    }
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "dds-tables: error: " + OnStandardError(c.message) + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(testing::StateOf(cwd.path()), before);
+  }
+  if (!not_staged.empty()) {
+    // CI runs as root, on a file system with inode flags, and may mount.
+    if (std::getenv("CI")) FAIL() << "not staged: " << not_staged.front();
+    GTEST_SKIP() << not_staged.size() << " cases not staged, first " << not_staged.front();
   }
 }
 
@@ -360,24 +470,40 @@ TEST(DdsTablesTest, OutputThatCannotBeWrittenExitsOne) {
   EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades);
 }
 
-// Runs dds-tables under strace, which injects a fault or a signal at a known
-// system call (`inject` is strace's -e inject= value), and returns the result
-// and strace's log of file-system calls.
+// The system calls that rename: which one a C library uses differs by
+// architecture, so strace is told all three.
+const std::string kRenames = "rename,renameat,renameat2";
+
+// The arguments that run dds-tables (with `args`, quiet) under strace, which
+// injects a fault, a delay or a signal at a known system call (`inject` is
+// strace's -e inject= value) and logs the calls of `trace` to `log`.
+std::vector<std::string> TracedArgs(const std::string& strace, const std::string& inject,
+                                    const std::filesystem::path& log,
+                                    const std::vector<std::string>& args = {},
+                                    const std::string& trace = "openat,fsync," + kRenames) {
+  std::vector<std::string> argv = {strace, "-qq", "-o", log.string(), "-e", "trace=" + trace};
+  if (!inject.empty()) argv.insert(argv.end(), {"-e", "inject=" + inject});
+  // LeakSanitizer cannot work under ptrace; the other sanitizers still do.
+  argv.insert(argv.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0", "--", kProgram, "--quiet"});
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// Runs dds-tables under strace (see TracedArgs), and returns the result and
+// strace's log; nothing when strace is not installed.
 struct Traced {
   ProgramResult result;
   std::string log;
 };
 std::optional<Traced> RunTraced(const std::string& inject, const ScratchDir& cwd,
-                                const testing::ChildSetup& setup = {}) {
+                                const testing::ChildSetup& setup = {},
+                                const std::vector<std::string>& args = {},
+                                const std::string& trace = "openat,fsync," + kRenames) {
   const std::string strace = testing::FindProgram("strace");
   if (strace.empty()) return std::nullopt;
   ScratchDir logs;
-  std::vector<std::string> args = {
-      strace, "-qq", "-o", (logs / "log").string(), "-e", "trace=openat,fsync,rename"};
-  if (!inject.empty()) args.insert(args.end(), {"-e", "inject=" + inject});
-  // LeakSanitizer cannot work under ptrace; the other sanitizers still do.
-  args.insert(args.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0", "--", kProgram, "--quiet"});
-  Traced traced{RunProgram(args, cwd.path(), setup), ""};
+  Traced traced{
+      RunProgram(TracedArgs(strace, inject, logs / "log", args, trace), cwd.path(), setup), ""};
   traced.log = ReadFile(logs / "log");
   return traced;
 }
@@ -404,7 +530,7 @@ TEST(DdsTablesTest, SignalsLeaveNoTemporaryAndNoMixedPair) {
       {"TERM", SIGTERM, "fsync:when=2", false, false, 128 + SIGTERM},
       {"INT", SIGINT, "fsync:when=1", false, false, 128 + SIGINT},
       {"HUP", SIGHUP, "fsync:when=2", false, false, 128 + SIGHUP},
-      {"TERM", SIGTERM, "rename:when=1", false, true, 128 + SIGTERM},
+      {"TERM", SIGTERM, "RENAMES:when=1", false, true, 128 + SIGTERM},
       {"HUP", SIGHUP, "fsync:when=2", true, true, 0},
   };
   for (const Case& c : cases) {
@@ -416,7 +542,8 @@ TEST(DdsTablesTest, SignalsLeaveNoTemporaryAndNoMixedPair) {
     const auto before = testing::StateOf(cwd.path());
     testing::ChildSetup setup;
     if (c.ignored) setup.ignored_signals = {c.signal_number};
-    const std::string at(c.at);
+    std::string at(c.at);
+    if (at.rfind("RENAMES", 0) == 0) at.replace(0, 7, kRenames);
     const std::string inject =
         at.substr(0, at.find(':')) + ":signal=" + c.signal_name + at.substr(at.find(':'));
     const std::optional<Traced> traced = RunTraced(inject, cwd, setup);
@@ -436,23 +563,37 @@ TEST(DdsTablesTest, SignalsLeaveNoTemporaryAndNoMixedPair) {
 }
 
 // The one failure that cannot be undone, a rename failing after the first
-// one succeeded, says so.
+// one succeeded, says so; a signal that came during the renames ends the run
+// only once it has said so.
 TEST(DdsTablesTest, SecondRenameFailureSaysTheFirstFileWasReplaced) {
-  ScratchDir cwd;
-  WriteFile(cwd / "decades.inc", "earlier\r\n");
-  const std::optional<Traced> traced = RunTraced("rename:error=EIO:when=2", cwd);
-  SKIP_WITHOUT_STRACE(traced);
-  EXPECT_EQ(traced->result.exit_code, 1);
-  EXPECT_EQ(traced->result.err,
-            "dds-tables: error: cannot write decades.inc: Input/output error (system error 5); "
-            "iftable.inc was already replaced\n");
-  EXPECT_EQ(ReadFile(cwd / "iftable.inc"), Expected("50", "10.7").first);
-  EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
-  EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+  struct Case {
+    const char* name;
+    std::string inject;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"a failed second rename", kRenames + ":error=EIO:when=2", 1},
+      {"and SIGTERM with it", kRenames + ":error=EIO:signal=SIGTERM:when=2", 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir cwd;
+    WriteFile(cwd / "decades.inc", "earlier\r\n");
+    const std::optional<Traced> traced = RunTraced(c.inject, cwd);
+    SKIP_WITHOUT_STRACE(traced);
+    EXPECT_EQ(traced->result.exit_code, c.exit_code);
+    EXPECT_EQ(traced->result.err,
+              "dds-tables: error: cannot write decades.inc: Input/output error (system error 5); "
+              "iftable.inc was already replaced\n");
+    EXPECT_EQ(ReadFile(cwd / "iftable.inc"), Expected("50", "10.7").first);
+    EXPECT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");
+    EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+  }
 }
 
 // Both temporaries are flushed before the first rename, and the folder after
-// the last, so that the new names survive a power cut.
+// the last, so that the new names survive a power cut. (The folder is opened
+// before the files, as the run holds it locked throughout.)
 TEST(DdsTablesTest, FilesThenFolderAreFlushed) {
   ScratchDir cwd;
   const std::optional<Traced> traced = RunTraced("", cwd);
@@ -462,7 +603,7 @@ TEST(DdsTablesTest, FilesThenFolderAreFlushed) {
   std::istringstream lines(traced->log);
   std::string folder_fd;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("rename(", 0) == 0) calls.push_back("rename");
+    if (line.rfind("rename", 0) == 0) calls.push_back("rename");
     if (line.rfind("fsync(", 0) == 0) {
       const std::string fd = line.substr(6, line.find(')') - 6);
       calls.push_back(fd == folder_fd ? "fsync folder" : "fsync");
@@ -473,9 +614,139 @@ TEST(DdsTablesTest, FilesThenFolderAreFlushed) {
       calls.push_back("open folder");
     }
   }
-  EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "fsync", "rename", "rename", "open folder",
+  EXPECT_EQ(calls, (std::vector<std::string>{"open folder", "fsync", "fsync", "rename", "rename",
                                              "fsync folder"}))
       << traced->log;
+}
+
+// A signal that comes right after its handler is installed ends the run by
+// that signal, as it would a moment later, and changes nothing.
+TEST(DdsTablesTest, SignalJustAfterItsHandlerIsInstalledEndsTheRun) {
+  const std::pair<const char*, int> signals[] = {
+      {"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+  for (const auto& [name, number] : signals) {
+    SCOPED_TRACE(std::string("SIG") + name);
+    // Which of the run's sigaction calls installs the handler, from a run
+    // that only logs them.
+    ScratchDir probe;
+    const std::optional<Traced> plain = RunTraced("", probe, {}, {}, "rt_sigaction");
+    SKIP_WITHOUT_STRACE(plain);
+    const std::string install = std::string("rt_sigaction(SIG") + name + ", {sa_handler=0x";
+    int call = 0, installing = 0;
+    std::istringstream lines(plain->log);
+    for (std::string line; std::getline(lines, line) && installing == 0;) {
+      if (line.rfind("rt_sigaction(", 0) == 0) ++call;
+      if (line.rfind(install, 0) == 0) installing = call;
+    }
+    ASSERT_GT(installing, 0) << plain->log;
+
+    ScratchDir cwd;
+    WriteFile(cwd / "iftable.inc", "earlier\r\n");
+    WriteFile(cwd / "decades.inc", "earlier\r\n");
+    const auto before = testing::StateOf(cwd.path());
+    const std::optional<Traced> traced = RunTraced(
+        "rt_sigaction:signal=SIG" + std::string(name) + ":when=" + std::to_string(installing), cwd,
+        {}, {}, "rt_sigaction");
+    EXPECT_EQ(traced->result.exit_code, 128 + number) << traced->result.err << traced->log;
+    EXPECT_EQ(testing::StateOf(cwd.path()), before);
+  }
+}
+
+// Two runs into one folder at once, the second started while the first is
+// between its renames (held there by strace): the second waits for the
+// first, then writes its whole set, so the pair on disk is one run's.
+TEST(DdsTablesTest, TwoRunsAtOnceLeaveOneRunsPair) {
+  const std::string strace = testing::FindProgram("strace");
+  SKIP_WITHOUT_STRACE(!strace.empty());
+  ScratchDir cwd, logs;
+  const auto first = Expected("50", "10.7");
+  const auto second = Expected("60", "10.7");
+  testing::RunningProgram slow(
+      TracedArgs(strace, kRenames + ":delay_enter=500000:when=2", logs / "log"), cwd.path(), {},
+      {});
+  bool halfway = false;  // the first run's iftable.inc in place, its decades.inc not yet
+  for (int wait = 0; wait < 20000 && !halfway; ++wait) {
+    try {
+      halfway = ReadFile(cwd / "iftable.inc") == first.first;
+    } catch (const std::runtime_error&) {  // not there yet
+    }
+    if (!halfway) usleep(500);
+  }
+  ASSERT_TRUE(halfway) << "the first run never replaced iftable.inc";
+  const ProgramResult fast = RunTool({"--quiet", "--clock", "60"}, cwd);
+  const ProgramResult slow_result = slow.Wait();
+  EXPECT_EQ(slow_result.exit_code, 0) << slow_result.err;
+  EXPECT_EQ(fast.exit_code, 0) << fast.err;
+  EXPECT_EQ(ReadFile(cwd / "iftable.inc"), second.first);
+  EXPECT_EQ(ReadFile(cwd / "decades.inc"), second.second);
+  EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+}
+
+// A kill that nothing can catch (SIGKILL, a power cut) splits the set only
+// if it falls between the first rename and the last: nothing else is done
+// there.
+TEST(DdsTablesTest, NothingButRenamesBetweenTheFirstAndTheLast) {
+  ScratchDir cwd;
+  const std::optional<Traced> traced = RunTraced("", cwd, {}, {"--c-header"}, "all");
+  SKIP_WITHOUT_STRACE(traced);
+  ASSERT_EQ(traced->result.exit_code, 0) << traced->result.err;
+  std::vector<std::string> calls;
+  std::istringstream lines(traced->log);
+  for (std::string line; std::getline(lines, line);) calls.push_back(line);
+  auto is_rename = [](const std::string& call) { return call.rfind("rename", 0) == 0; };
+  const auto first = std::find_if(calls.begin(), calls.end(), is_rename);
+  const auto last = std::find_if(calls.rbegin(), calls.rend(), is_rename).base();
+  ASSERT_EQ(std::count_if(calls.begin(), calls.end(), is_rename), 3) << traced->log;
+  EXPECT_TRUE(std::all_of(first, last, is_rename)) << traced->log;
+}
+
+// Links that the kernel follows are written through, however long the name
+// they reach or the path their chain spells: each link's text is read
+// relative to its own folder, and the temporary's name is cut to fit.
+TEST(DdsTablesTest, LinksTheKernelFollowsAreWrittenThrough) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<fs::path(const ScratchDir&)> prepare;  // returns the file the links reach
+  };
+  const Case cases[] = {
+      {"a link to a name of 255 bytes",
+       [](const ScratchDir& dir) {
+         const std::string longest(255, 'x');
+         WriteFile(dir / longest, "earlier\r\n");
+         fs::create_symlink(longest, dir / "decades.inc");
+         return dir / longest;
+       }},
+      {"a relative chain longer than PATH_MAX",
+       [](const ScratchDir& dir) {
+         const std::string folder(200, 'd');
+         fs::create_directory(dir / folder);
+         constexpr int kLinks = 30;  // of about 210 bytes each
+         for (int i = 0; i < kLinks; ++i) {
+           const std::string next = i + 1 < kLinks ? "link" + std::to_string(i + 1) : "final.inc";
+           fs::create_symlink(folder + "/../" + next, dir / ("link" + std::to_string(i)));
+         }
+         fs::create_symlink("link0", dir / "decades.inc");
+         WriteFile(dir / "final.inc", "earlier\r\n");
+         return dir / "final.inc";
+       }},
+  };
+  const std::string decades = Expected("50", "10.7").second;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir cwd;
+    const fs::path reached = c.prepare(cwd);
+    ASSERT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");  // as the kernel follows it
+    const auto names = Names(cwd.path());
+    const ProgramResult result = RunTool({"--quiet"}, cwd);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFile(reached), decades);
+    EXPECT_TRUE(fs::is_symlink(cwd / "decades.inc"));
+    std::set<std::string> expected = names;
+    expected.insert("iftable.inc");
+    EXPECT_EQ(Names(cwd.path()), expected);
+  }
 }
 
 TEST(DdsTablesTest, ReportWritesNoFiles) {

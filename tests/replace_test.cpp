@@ -9,6 +9,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -32,6 +33,23 @@ TEST(ReplaceFilesTest, ReplacesEveryFileTogether) {
   EXPECT_EQ(ReadFile(dir / "a"), "new a");
   EXPECT_EQ(ReadFile(dir / "b"), "new b");
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a", "b"}));
+  ReplaceFiles({});  // nothing to replace
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a", "b"}));
+}
+
+TEST(ReplaceFilesTest, OneFileNamedTwiceIsRefused) {
+  ScratchDir dir;
+  WriteFile(dir / "a", "old a");
+  const FileContents files[] = {{dir / "a", "new a"}, {dir / "./a", "another a"}};
+  try {
+    ReplaceFiles(files);
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.what(), "Cannot write " + (dir / "./a").string() + ": " + (dir / "a").string() +
+                            " and " + (dir / "./a").string() + " are the same file");
+  }
+  EXPECT_EQ(ReadFile(dir / "a"), "old a");
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a"});
 }
 
 #ifdef DDS_TEST_POSIX  // symbolic links, permission bits and owners
@@ -78,6 +96,50 @@ TEST(ReplaceFilesTest, LinksAreWrittenThrough) {
     EXPECT_EQ(Names(dir / "work").size(), c.links.size());
   }
 }
+
+// Two names of one file are two entries: each is replaced by a file of its
+// own, and each gets its own contents.
+TEST(ReplaceFilesTest, HardLinksAreTwoFiles) {
+  ScratchDir dir;
+  WriteFile(dir / "a", "old");
+  fs::create_hard_link(dir / "a", dir / "b");
+  const FileContents files[] = {{dir / "a", "new a"}, {dir / "b", "new b"}};
+  ReplaceFiles(files);
+  EXPECT_EQ(ReadFile(dir / "a"), "new a");
+  EXPECT_EQ(ReadFile(dir / "b"), "new b");
+  EXPECT_EQ(fs::hard_link_count(dir / "a"), 1u);
+}
+
+#ifdef __linux__
+// A link whose text passes through /proc/self/fd to a folder is followed, as
+// the kernel opens that folder itself; a link that ends at one of /proc's own
+// links (an open file's) is refused, as its text is no path.
+TEST(ReplaceFilesTest, LinksThroughProc) {
+  ScratchDir dir;
+  fs::create_directory(dir / "firmware");
+  const int folder = open((dir / "firmware").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int log = open((dir / "log").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(folder, 0);
+  ASSERT_GE(log, 0);
+  ASSERT_EQ(unlink((dir / "log").c_str()), 0);  // its link now reads "… (deleted)"
+  const std::string through = "/proc/self/fd/" + std::to_string(folder) + "/decades.inc";
+  fs::create_symlink(through, dir / "decades.inc");
+  fs::create_symlink("/proc/self/fd/" + std::to_string(log), dir / "iftable.inc");
+
+  Replace(dir / "decades.inc", "new");
+  EXPECT_EQ(ReadFile(dir / "firmware/decades.inc"), "new");
+  try {
+    Replace(dir / "iftable.inc", "new");
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.what(), "Cannot write " + (dir / "iftable.inc").string() + ": it links into /proc");
+  }
+  close(folder);
+  close(log);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"decades.inc", "firmware", "iftable.inc"}));
+  EXPECT_EQ(Names(dir / "firmware"), std::set<std::string>{"decades.inc"});
+}
+#endif
 
 TEST(ReplaceFilesTest, LinkLoopIsAnError) {
   ScratchDir dir;

@@ -19,6 +19,7 @@
 
 #include "extended.h"
 #include "file_replace.h"
+#include "table_files.h"
 #include "test_support.h"
 
 namespace dds {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -29,6 +30,12 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #endif
 
 // POSIX, with child processes and the file system's links, owners and
@@ -39,6 +46,23 @@
 #endif
 
 namespace dds::testing {
+
+#ifdef __linux__
+// Sets (`on`) or clears inode flags such as FS_APPEND_FL, as chattr does;
+// false where the file system or the user may not.
+inline bool SetInodeFlags(const std::filesystem::path& path, int flags, bool on = true) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int current = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &current) == 0;
+  if (done) {
+    current = on ? current | flags : current & ~flags;
+    done = ioctl(fd, FS_IOC_SETFLAGS, &current) == 0;
+  }
+  close(fd);
+  return done;
+}
+#endif
 
 // A fresh directory under the system's temporary directory, removed with all
 // it holds when the object goes.
@@ -60,7 +84,15 @@ class ScratchDir {
     std::error_code ignored;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ignored);
+    if (std::filesystem::remove_all(path_, ignored) != static_cast<std::uintmax_t>(-1)) return;
+#ifdef __linux__
+    // A test made something append-only or immutable, which nobody may remove.
+    SetInodeFlags(path_, FS_APPEND_FL | FS_IMMUTABLE_FL, false);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+      if (!entry.is_symlink()) SetInodeFlags(entry.path(), FS_APPEND_FL | FS_IMMUTABLE_FL, false);
+    }
     std::filesystem::remove_all(path_, ignored);
+#endif
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -146,12 +178,16 @@ struct ChildSetup {
   // A folder the child must be able to reach (search) once set up, so that a
   // refusal it meets later is for the reason the test stages, not for this.
   std::optional<std::filesystem::path> reach;
-  // A limit on the size of any file the child writes (RLIMIT_FSIZE), with
-  // SIGXFSZ ignored so that a write past it fails with EFBIG instead.
+  // A limit on the size of any file the child writes (RLIMIT_FSIZE), as
+  // `ulimit -f` sets it; SIGXFSZ keeps its default action, which ends a
+  // program that does not see to it.
   std::optional<rlim_t> file_size_limit;
   // Signals the child starts with ignored (as under nohup); all others start
   // with their default action, whatever the test runner had.
   std::vector<int> ignored_signals;
+  // Files mounted over others (source, then mount point, relative to the
+  // child's folder), in a mount namespace of the child's own: needs root.
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path> > bind_mounts;
 };
 
 inline ChildSetup Unprivileged(const std::filesystem::path& reach) {
@@ -176,14 +212,26 @@ inline std::pair<uid_t, gid_t> NobodyIds() {
 
 // In the child: applies `setup`; false if that was not possible.
 inline bool ApplyChildSetup(const ChildSetup& setup) {
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     const bool ignore = std::find(setup.ignored_signals.begin(), setup.ignored_signals.end(),
                                   signal_number) != setup.ignored_signals.end();
     if (::signal(signal_number, ignore ? SIG_IGN : SIG_DFL) == SIG_ERR) return false;
   }
   if (setup.file_size_limit) {
     const rlimit limit = {*setup.file_size_limit, *setup.file_size_limit};
-    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (!setup.bind_mounts.empty()) {
+#ifdef __linux__
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
+      return false;
+    }
+    for (const auto& [source, mount_point] : setup.bind_mounts) {
+      if (mount(source.c_str(), mount_point.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    }
+#else
+    return false;
+#endif
   }
   if (setup.unprivileged && geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "DDS.h"
+#include "table_files.h"
 #include "tables.h"
 #include "test_support.h"
 #include "toolkit_qt.h"

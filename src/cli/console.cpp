@@ -4,13 +4,14 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+
+#include "write_all.h"
 
 namespace console {
 
@@ -18,20 +19,12 @@ namespace {
 
 int g_first_error = 0;  // errno of the first failed write, 0 while none has failed
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-#ifdef _WIN32
-    const int chunk = text.size() > 0x40000000 ? 0x40000000 : static_cast<int>(text.size());
-    const auto written = _write(fd, text.data(), static_cast<unsigned>(chunk));
-#else
-    const auto written = ::write(fd, text.data(), text.size());
-#endif
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (g_first_error == 0) g_first_error = written < 0 ? errno : EIO;
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
+// A failure is remembered for Finish, the first one's errno.
+void Write(int fd, std::string_view text) {
+  try {
+    dds::WriteAll(fd, text);
+  } catch (const std::system_error& e) {
+    if (g_first_error == 0) g_first_error = e.code().value();
   }
 }
 
@@ -48,8 +41,8 @@ void OpenMissingStandardStreams() {
 #endif
 }
 
-void Out(std::string_view text) { WriteAll(1, text); }
-void Err(std::string_view text) { WriteAll(2, text); }
+void Out(std::string_view text) { Write(1, text); }
+void Err(std::string_view text) { Write(2, text); }
 
 int Finish(std::string_view program, int status) {
   if (g_first_error == 0) return status;
@@ -57,7 +50,7 @@ int Finish(std::string_view program, int status) {
   message += ": error: cannot write the output: ";
   message += std::strerror(g_first_error);
   message += '\n';
-  WriteAll(2, message);
+  Write(2, message);
   return 1;
 }
 

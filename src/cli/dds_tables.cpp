@@ -9,7 +9,9 @@
 #include "arguments.h"
 #include "console.h"
 #include "entry_error.h"
+#include "file_replace.h"
 #include "messages.h"
+#include "table_files.h"
 #include "uses.h"
 
 namespace {
@@ -86,5 +88,8 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   console::OpenMissingStandardStreams();
+  // A signal held back during the renames ends the process only after the
+  // message that says what they did.
+  const dds::DeferredSignals deferred;
   return console::Finish(cli::kProgram, Run(argc, argv));
 }

@@ -10,7 +10,6 @@
 #include "entry.h"
 #include "exact.h"
 #include "extended.h"
-#include "file_replace.h"
 #include "text.h"
 #include "tuning.h"
 #include "warnings.h"
@@ -92,10 +91,6 @@ void AddDecadeWords(Tables& tables, std::string_view clock_text) {
   }
 }
 
-std::filesystem::path InDirectory(const std::filesystem::path& directory, std::string_view name) {
-  return directory.empty() ? std::filesystem::path(name) : directory / name;
-}
-
 }  // namespace
 
 std::string DecadeName(int decade) {
@@ -152,11 +147,6 @@ std::string DecadesTableText(const Tables& tables) {
   return out;
 }
 
-void GenerateTables(std::string_view clock_text, std::string_view if_text,
-                    const std::filesystem::path& directory) {
-  WriteTables(ComputeTables(clock_text, if_text), directory);
-}
-
 std::string CHeaderText(const Tables& tables) {
   std::string clock = ShortestText(tables.clock_hz);
   if (clock.find('.') == std::string::npos) clock += ".0";  // a double, not an integer
@@ -188,18 +178,6 @@ std::vector<OutputFile> OutputFiles(const Tables& tables, TableFiles which) {
   files.push_back({kDecadesTableFile, DecadesTableText(tables)});
   if (which.c_header) files.push_back({kCHeaderFile, CHeaderText(tables)});
   return files;
-}
-
-void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory) {
-  std::vector<FileContents> contents;
-  for (const OutputFile& file : files) {
-    contents.push_back({InDirectory(directory, file.name), file.contents});
-  }
-  ReplaceFiles(contents);
-}
-
-void WriteTables(const Tables& tables, const std::filesystem::path& directory, TableFiles which) {
-  WriteFiles(OutputFiles(tables, which), directory);
 }
 
 }  // namespace dds

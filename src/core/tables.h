@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The two assembler include files of the firmware and the run that writes them.
+// The two assembler include files of the firmware: their words and their
+// bytes. Pure; the run that puts them on disk is table_files.h, in dds_io.
 //
 // Both files are ASCII with CR LF after every line, the last (empty) one too:
 // a comment header, then four `retlw` lines a word, least significant byte
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,24 +91,6 @@ struct OutputFile {
 // The files a run writes, in this order: iftable.inc (only if the IF is above
 // 0), decades.inc, and dds_tables.h if asked for. Pure.
 std::vector<OutputFile> OutputFiles(const Tables& tables, TableFiles which = {});
-
-// Replaces `files` together, all or nothing, in `directory` (empty: the
-// current directory) by ReplaceFiles. A failure leaves every earlier file as it
-// was, but for the one case ReplaceFiles spells out in its message. Throws
-// FileError.
-void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory = {});
-
-// WriteFiles of the OutputFiles of `tables`: with an IF of 0 an existing
-// iftable.inc is left alone, content and time stamp.
-void WriteTables(const Tables& tables, const std::filesystem::path& directory = {},
-                 TableFiles which = {});
-
-// One Calculate run: WriteTables(ComputeTables(clock_text, if_text)), so a
-// text that cannot be read touches no file. Throws ArithmeticError or
-// FileError; returns normally when done, and the caller shows
-// kCompletionMessage.
-void GenerateTables(std::string_view clock_text, std::string_view if_text,
-                    const std::filesystem::path& directory = {});
 
 }  // namespace dds
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tables.h"
+#include "table_files.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "extended.h"
 #include "file_replace.h"
 #include "fuzz_check.h"
+#include "table_files.h"
 #include "tables.h"
 #include "tuning.h"
 
