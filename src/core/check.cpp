@@ -325,7 +325,7 @@ std::string FitText(const InferredClock& inferred) {
     text += inferred.stated - inferred.fitting == 1 ? "; the other fits no such clock."
                                                     : "; the others fit no such clock.";
   } else if (inferred.rounding == Rounding::kFloor) {
-    text += ", and at no clock is every one the nearest.";
+    text += ", and at no clock is every one the nearest.";  // one word alone always is
   } else {
     text += ".";
   }
@@ -350,6 +350,19 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows, std::stri
     out += line + '\n';
   }
   return out;
+}
+
+// Wrapped, but never inside a number whose digits are grouped by blanks.
+std::string WrappedWhole(const std::string& text, std::size_t width, std::size_t indent) {
+  constexpr char kJoin = '\x1F';  // no text of ours holds it
+  std::string joined = text;
+  for (std::size_t i = 1; i + 1 < joined.size(); ++i) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (joined[i] == ' ' && digit(joined[i - 1]) && digit(joined[i + 1])) joined[i] = kJoin;
+  }
+  std::string wrapped = Wrapped(joined, width, indent);
+  std::replace(wrapped.begin(), wrapped.end(), kJoin, ' ');
+  return wrapped;
 }
 
 std::string FlagText(const CheckedWord& word) {
@@ -433,7 +446,7 @@ std::string CheckText(const Check& check) {
   std::string out =
       "Clock: " + MegahertzText(check) + (check.clock_given ? ", given\n" : ", inferred\n");
   if (check.inferred) {
-    out += "  " + Wrapped(FitText(*check.inferred), 76, 2);
+    out += "  " + WrappedWhole(FitText(*check.inferred), 76, 2);
   } else if (check.stated_words == 0) {
     out += "  No word states its frequency in a comment.\n";
   } else {
@@ -453,7 +466,7 @@ std::string CheckText(const Check& check) {
   }
   for (const std::string& warning : check.warnings) {
     out += '\n';
-    out += Wrapped("Warning: " + warning, 78, 9);
+    out += WrappedWhole("Warning: " + warning, 78, 9);
   }
   return out;
 }
