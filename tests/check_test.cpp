@@ -488,6 +488,21 @@ TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
       "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw .100 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n";
   EXPECT_THROW(CheckTables({{"t.inc", disagreeing}}, std::nullopt), ClockNeededError);
+  // Three that agree two by two on two clocks, rounded either way: the wide
+  // first word with either of the others, which exclude each other.
+  const std::string ambiguous =
+      "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
+      "  retlw 0E8h ; 10000\n  retlw 3\n  retlw 0\n  retlw 0\n"
+      "  retlw 0E8h ; 8000\n  retlw 3\n  retlw 0\n  retlw 0\n";
+  EXPECT_THROW(CheckTables({{"t.inc", ambiguous}}, std::nullopt), ClockNeededError);
+  // The same where the two clocks touch: 1 and 2 for 30 Hz meet at
+  // 30 x 2^32 / 1.5 Hz (rounded) and 30 x 2^32 / 2 Hz (truncated), and the
+  // word 0 for 3 Hz fits both sides.
+  const std::string touching =
+      "  retlw 0 ; 3\n  retlw 0\n  retlw 0\n  retlw 0\n"
+      "  retlw 2 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n"
+      "  retlw 1 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n";
+  EXPECT_THROW(CheckTables({{"t.inc", touching}}, std::nullopt), ClockNeededError);
   const Check given = CheckTables({{"t.inc", disagreeing}}, "1");
   EXPECT_FALSE(given.inferred);
   ASSERT_FALSE(given.warnings.empty());

@@ -80,17 +80,18 @@ bool Contains(const Span& span, const Rational& clock) {
   return above && below;
 }
 
-// The clocks on which the most spans agree, and which spans those are; none
+// The clocks on which the most spans agree, and how many those are; none
 // where two different sets of spans agree as often (the clock is then
-// ambiguous) or none agree at all. Coverage changes only at the spans' ends,
-// so the ends and the points between them are all the places to look.
+// ambiguous) or none agree at all.
 struct Meeting {
   Span span;
-  std::vector<bool> members;
   std::size_t count = 0;
 };
 
 std::optional<Meeting> BestMeeting(const std::vector<Span>& spans) {
+  // Coverage changes only at the spans' ends, so it is counted at places
+  // 2k (the k-th end itself) and 2k + 1 (the open gap after it): exact, and
+  // in one sort and one sweep however many words there are.
   std::vector<Rational> ends;
   for (const Span& span : spans) {
     if (span.empty) continue;
@@ -100,32 +101,45 @@ std::optional<Meeting> BestMeeting(const std::vector<Span>& spans) {
   if (ends.empty()) return std::nullopt;
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-  std::vector<Rational> places = ends;
-  for (std::size_t i = 1; i < ends.size(); ++i) places.push_back((ends[i - 1] + ends[i]) / 2);
-  places.push_back(ends.front() / 2);
-  places.push_back(ends.back() + 1);
-
-  std::vector<std::vector<bool>> best;
-  std::size_t best_count = 0;
-  for (const Rational& place : places) {
-    std::vector<bool> members(spans.size());
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      members[i] = Contains(spans[i], place);
-      if (members[i]) ++count;
+  const auto place = [&](const Rational& end) {
+    return 2 * static_cast<std::ptrdiff_t>(std::lower_bound(ends.begin(), ends.end(), end) -
+                                           ends.begin());
+  };
+  const std::ptrdiff_t places = 2 * static_cast<std::ptrdiff_t>(ends.size());
+  std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>
+      covered;  // first and last place of each span
+  std::vector<std::ptrdiff_t> change(static_cast<std::size_t>(places) + 1);
+  for (const Span& span : spans) {
+    if (span.empty) {
+      covered.push_back({1, 0});
+      continue;
     }
-    if (count > best_count) {
-      best_count = count;
-      best = {members};
-    } else if (count == best_count && count > 0 &&
-               std::find(best.begin(), best.end(), members) == best.end()) {
-      best.push_back(members);
-    }
+    const std::ptrdiff_t first = place(span.from) + (span.from_included ? 0 : 1);
+    const std::ptrdiff_t last = span.to ? place(*span.to) - (span.to_included ? 0 : 1) : places - 1;
+    covered.push_back({first, last});
+    if (first > last) continue;
+    ++change[static_cast<std::size_t>(first)];
+    --change[static_cast<std::size_t>(last) + 1];
   }
-  if (best.size() != 1) return std::nullopt;
-  Meeting meeting{Span{}, best.front(), best_count};
+  std::vector<std::ptrdiff_t> count(static_cast<std::size_t>(places));
+  std::ptrdiff_t running = 0, best = 0;
+  for (std::size_t at = 0; at < count.size(); ++at)
+    best = std::max(best, count[at] = running += change[at]);
+  if (best == 0) return std::nullopt;
+  const auto from =
+      static_cast<std::ptrdiff_t>(std::find(count.begin(), count.end(), best) - count.begin());
+  const auto to =
+      static_cast<std::ptrdiff_t>(count.rend() - std::find(count.rbegin(), count.rend(), best)) - 1;
+  // One set of spans agrees most only if its places are one run that no span
+  // enters or leaves: a set found at two places apart covers all between.
+  if (std::count(count.begin() + from, count.begin() + to + 1, best) != to - from + 1)
+    return std::nullopt;
+  Meeting meeting{Span{}, static_cast<std::size_t>(best)};
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (meeting.members[i]) meeting.span = Intersection(meeting.span, spans[i]);
+    const auto [first, last] = covered[i];
+    if (first > last) continue;
+    if ((first > from && first <= to) || (last >= from && last < to)) return std::nullopt;
+    if (first <= from && from <= last) meeting.span = Intersection(meeting.span, spans[i]);
   }
   return meeting;
 }
