@@ -89,6 +89,24 @@ std::uint64_t CharacterValue(std::string_view inside, std::string_view token) {
   throw LineFault{Quoted(token) + " is not one character"};
 }
 
+// The base that a letter before a quoted number or after the digits names
+// (B'', 101b; D'', 57d; H'', 39h; O'' or Q'', 71o), or 0.
+int BaseOfLetter(char letter) {
+  switch (Lower(letter)) {
+    case 'b':
+      return 2;
+    case 'd':
+      return 10;
+    case 'h':
+      return 16;
+    case 'o':
+    case 'q':
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 // How an operand was written, as far as a warning needs it.
 struct Operand {
   std::uint64_t value = 0;
@@ -104,22 +122,12 @@ Operand ReadOperand(std::string_view token, int radix) {
     if (token.size() < 3 || token.back() != '\'')
       throw LineFault{Quoted(token) + " has no closing quote"};
     const std::string_view inside = token.substr(2, token.size() - 3);
-    switch (Lower(token[0])) {
-      case 'b':
-        return {DigitsValue(inside, 2, token)};
-      case 'd':
-        return {DigitsValue(inside, 10, token)};
-      case 'h':
-        return {DigitsValue(inside, 16, token)};
-      case 'o':
-      case 'q':
-        return {DigitsValue(inside, 8, token)};
-      case 'a':
-        return {CharacterValue(inside, token)};
-      default:
-        throw LineFault{Quoted(token) +
-                        " is no notation of a number: B'', D'', H'', O'' or A'' are"};
+    if (Lower(token[0]) == 'a') return {CharacterValue(inside, token)};
+    const int base = BaseOfLetter(token[0]);
+    if (base == 0) {
+      throw LineFault{Quoted(token) + " is no notation of a number: B'', D'', H'', O'' or A'' are"};
     }
+    return {DigitsValue(inside, base, token)};
   }
   if (token[0] == '\'' || token[0] == '"') {
     if (token.size() < 2 || token.back() != token[0])
@@ -146,21 +154,9 @@ Operand ReadOperand(std::string_view token, int radix) {
   }
   // A letter after the digits marks the radix; in the hexadecimal radix "b"
   // and "d" are digits, as the assembler reads them ("12d" is 12Dh there).
-  const std::string_view digits = token.substr(0, token.size() - 1);
-  switch (Lower(token.back())) {
-    case 'h':
-      return {DigitsValue(digits, 16, token)};
-    case 'o':
-    case 'q':
-      return {DigitsValue(digits, 8, token)};
-    case 'b':
-      if (radix != kHexadecimal) return {DigitsValue(digits, 2, token)};
-      break;
-    case 'd':
-      if (radix != kHexadecimal) return {DigitsValue(digits, 10, token)};
-      break;
-    default:
-      break;
+  const int base = BaseOfLetter(token.back());
+  if (base != 0 && (radix != kHexadecimal || base == 8 || base == 16)) {
+    return {DigitsValue(token.substr(0, token.size() - 1), base, token)};
   }
   // A plain number: what it means depends on the radix in force where the
   // firmware includes the file. Octal is left out where its digits do not
