@@ -21,6 +21,12 @@ const Rational& WordModulus() {
   return modulus;
 }
 
+Rational PowerOfTen(int power) {
+  const Integer scale =
+      boost::multiprecision::pow(Integer(10), static_cast<unsigned>(std::abs(power)));
+  return power >= 0 ? Rational(scale) : Rational(Integer(1), scale);
+}
+
 // Clocks above 0 Hz; while words are intersected the upper end may be open-ended.
 struct Span {
   bool empty = false;
@@ -183,12 +189,6 @@ std::optional<InferredClock> Infer(const std::vector<Stated>& stated) {
                        stated.size()};
 }
 
-Rational PowerOfTen(int power) {
-  const Integer scale =
-      boost::multiprecision::pow(Integer(10), static_cast<unsigned>(std::abs(power)));
-  return power >= 0 ? Rational(scale) : Rational(Integer(1), scale);
-}
-
 // The clock in `interval` with the fewest significant digits in MHz (of
 // several, the one nearest the middle), and how many decimals its MHz take.
 std::pair<Rational, int> ShortestClock(const ClockInterval& interval) {
@@ -229,6 +229,14 @@ std::string Grouped(std::string text) {
 }
 
 std::string Hz(const Rational& value) { return Grouped(FixedText(value, kDecimals)); }
+
+// A stated frequency as its comment gave it: no more decimals than it has,
+// up to 9.
+std::string StatedText(const Rational& value) {
+  int decimals = 0;
+  while (decimals < 9 && denominator(value * PowerOfTen(decimals)) != 1) ++decimals;
+  return Grouped(FixedText(value, decimals));
+}
 
 std::string Lsb(const Integer& off) {
   return Grouped(DigitsOf(abs(off))) + (off < 0 ? " LSB below" : " LSB above");
@@ -291,7 +299,7 @@ void WordWarnings(Check& check) {
       if (!word.stated_hz) continue;
       const std::string where = file.name + ", line " + std::to_string(word.line);
       if (*word.stated_hz * WordModulus() / check.clock_hz >= WordModulus() - Rational(1, 2)) {
-        check.warnings.push_back(where + ": " + Hz(*word.stated_hz) +
+        check.warnings.push_back(where + ": " + StatedText(*word.stated_hz) +
                                  " Hz is at or above the clock (to within half a tuning step), so "
                                  "its word wraps: only the low 32 bits remain.");
       }
@@ -300,7 +308,7 @@ void WordWarnings(Check& check) {
       if (word.floor) truncated.push_back({file.name, word.line});
       const Integer nearest = Integer(word.word) - *word.off_lsb;
       off.push_back(where + ": its word " + HexWord(word.word) + " gives " + Hz(word.actual_hz) +
-                    " Hz, but its comment states " + Hz(*word.stated_hz) +
+                    " Hz, but its comment states " + StatedText(*word.stated_hz) +
                     " Hz, whose nearest word is " + HexWord(nearest.convert_to<std::uint32_t>()) +
                     ": it is " + Lsb(*word.off_lsb) + " that" +
                     (word.floor ? ", truncated." : "."));
@@ -379,9 +387,11 @@ std::string WrappedWhole(const std::string& text, std::size_t width, std::size_t
   return wrapped;
 }
 
-std::string FlagText(const CheckedWord& word) {
+// How far a word is off the nearest, in LSB, signed; "floor" for a truncated one.
+std::string OffText(const CheckedWord& word) {
   if (!word.off_lsb || *word.off_lsb == 0) return "";
-  return Lsb(*word.off_lsb) + " nearest" + (word.floor ? ", truncated" : "");
+  const std::string size = Grouped(DigitsOf(abs(*word.off_lsb)));
+  return (*word.off_lsb < 0 ? "-" : "+") + size + (word.floor ? " floor" : "");
 }
 
 }  // namespace
@@ -469,12 +479,12 @@ std::string CheckText(const Check& check) {
   for (const CheckedFile& file : check.files) {
     out += "\n" + EscapeControls(file.name) + "\n";
     std::vector<std::vector<std::string>> rows = {
-        {"Line", "Hex", "Decimal", "Stated Hz", "Actual Hz", "Error Hz", "Flag"}};
+        {"Line", "Hex", "Decimal", "Stated Hz", "Actual Hz", "Error Hz", "LSB off"}};
     for (const CheckedWord& word : file.words) {
       rows.push_back({std::to_string(word.line), HexWord(word.word),
                       Grouped(std::to_string(word.word)),
-                      word.stated_hz ? Hz(*word.stated_hz) : "-", Hz(word.actual_hz),
-                      word.error_hz ? Hz(*word.error_hz) : "-", FlagText(word)});
+                      word.stated_hz ? StatedText(*word.stated_hz) : "-", Hz(word.actual_hz),
+                      word.error_hz ? Hz(*word.error_hz) : "-", OffText(word)});
     }
     out += Columns(rows, "rlrrrrl");
   }
