@@ -23,8 +23,12 @@
 
 namespace dds {
 
-// A file as the user gave it: the name to show ("decades.inc", or "standard
-// input"), and its bytes.
+// The name of a table read from standard input, and of one pasted into the
+// page, so that both checks print the same JSON for the same text.
+inline constexpr std::string_view kStandardInputName = "standard input";
+
+// A file as the user gave it: the name to show ("decades.inc", or
+// kStandardInputName), and its bytes.
 struct TableSource {
   std::string name;
   std::string text;
