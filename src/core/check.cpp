@@ -477,7 +477,8 @@ std::string CheckText(const Check& check) {
     out += "  The frequencies that the comments state agree on no one clock.\n";
   }
   for (const CheckedFile& file : check.files) {
-    out += "\n" + EscapeControls(file.name) + "\n";
+    out += '\n';  // appended: GCC 12 at -O3 warns falsely of a literal before a string
+    out += EscapeControls(file.name) + "\n";
     std::vector<std::vector<std::string>> rows = {
         {"Line", "Hex", "Decimal", "Stated Hz", "Actual Hz", "Error Hz", "LSB off"}};
     for (const CheckedWord& word : file.words) {

@@ -35,7 +35,14 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + EscapeControls(text) + "\""; }
+// Put together by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of a
+// literal put before a string.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += EscapeControls(text);
+  quoted += '"';
+  return quoted;
+}
 
 // The value of a digit in `base`, or -1 for a character that is none of its digits.
 int DigitValue(char c, int base) {
