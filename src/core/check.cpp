@@ -291,7 +291,7 @@ CheckedWord Checked(const ReadWord& read, const Rational& clock) {
 // The warnings of the words at the clock: words that wrap, then flagged
 // words, truncated ones together when every flagged word is truncated.
 void WordWarnings(Check& check) {
-  std::vector<std::pair<std::string, int>> wrapped, truncated;
+  std::vector<std::pair<std::string, int>> truncated;
   std::vector<std::string> off;
   bool all_floor = true;
   for (const CheckedFile& file : check.files) {
