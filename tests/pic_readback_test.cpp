@@ -5,14 +5,18 @@
 // must be the words that the tuning functions compute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Lines.h"
+#include "retyped_tables.h"
+#include "table_reader.h"
 #include "tables.h"
 #include "test_support.h"
 #include "tuning.h"
@@ -137,6 +141,69 @@ TEST_F(PicReadbackTest, TableAcrossAPageIsAnAssemblyError) {
   EXPECT_NE((assembled.out + assembled.err).find("decades table crosses a 256-word page"),
             std::string::npos)
       << assembled.out << assembled.err;
+}
+
+// The program bytes of an Intel HEX file below `limit`, by address.
+std::map<unsigned, int> HexFileBytes(const std::string& hex, unsigned limit) {
+  std::map<unsigned, int> bytes;
+  unsigned upper = 0;
+  std::istringstream lines(hex);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 11 || line[0] != ':') continue;
+    const auto field = [&](std::size_t at, std::size_t size) {
+      return static_cast<unsigned>(std::stoul(line.substr(at, size), nullptr, 16));
+    };
+    const unsigned count = field(1, 2), address = field(3, 4), type = field(7, 2);
+    if (type == 4) upper = field(9, 4) << 16;
+    if (type != 0) continue;
+    for (unsigned i = 0; i < count; ++i) {
+      if (upper + address + i < limit)
+        bytes[upper + address + i] = static_cast<int>(field(9 + 2 * i, 2));
+    }
+  }
+  return bytes;
+}
+
+// The check reads a table as the assembler does: every notation of many
+// bytes, the layouts people type, and the decimal radix's own readings,
+// assembled by gpasm, give the bytes the reader gives.
+TEST_F(PicReadbackTest, TableCheckReadsEveryNotationAsTheAssemblerDoes) {
+  std::string table = "        list p=16f88\n        org 0\n";
+  for (const int byte :
+       {0x00, 0x01, 0x07, 0x08, 0x0A, 0x10, 0x20, 0x3B, 0x39, 0x7F, 0x80, 0x99, 0xB4, 0xC8, 0xFF}) {
+    for (const std::string& notation : testing::Notations(static_cast<std::uint8_t>(byte))) {
+      table += "        retlw " + notation + "\n";
+    }
+  }
+  table +=
+      "        radix dec\n        retlw 57\n        retlw 00111001b\n        retlw 57d\n"
+      "        retlw 71o\n        retlw 0B4h\n        radix hex\n        retlw 39\n";
+  const std::vector<std::uint32_t> words = {0x36C8B439, 0x0000035B, 0x33333333, 0xFF00A5C3,
+                                            0x12345678};
+  table += testing::RetypedTable(words, {"10700000.000", "10", "", "1 MHz", "; x"}, false, "\n");
+  const ReadTable read =
+      ReadTableWords({"t.asm", table + "        end\n"}, ByteOrder::kLeastSignificantFirst);
+  std::vector<int> ours;
+  for (const ReadWord& word : read.words) {
+    for (int shift = 0; shift < 32; shift += 8)
+      ours.push_back(static_cast<int>((word.word >> shift) & 0xFF));
+  }
+
+  ScratchDir dir;
+  testing::WriteFile(dir / "t.asm", table + "        end\n");
+  const ProgramResult assembled = RunProgram({gpasm_, "-p", "16f88", "t.asm"}, dir.path());
+  ASSERT_EQ(assembled.exit_code, 0) << assembled.out << assembled.err;
+  // An operand the assembler cut to a byte would be a fault in the fixture.
+  EXPECT_EQ((assembled.out + assembled.err).find("out of range"), std::string::npos)
+      << assembled.out << assembled.err;
+  const std::map<unsigned, int> program = HexFileBytes(testing::ReadFile(dir / "t.hex"), 0x2000);
+  std::vector<int> theirs;
+  for (unsigned address = 0; program.count(address) && program.count(address + 1); address += 2) {
+    EXPECT_EQ(program.at(address + 1), 0x34) << "not a retlw at word " << address / 2;
+    theirs.push_back(program.at(address));
+  }
+  EXPECT_EQ(ours, theirs) << "ours:   " << Hex(ours) << "\ngpasm's: " << Hex(theirs);
+  EXPECT_GT(theirs.size(), 300u);
 }
 
 }  // namespace

@@ -21,13 +21,10 @@ std::string Named(std::string_view name, std::string_view text) {
   return Capitalized(QuotedEntry(name, text));
 }
 
-// The entries' warnings, each a sentence, before the `later` ones.
+// The entries' warnings before the `later` ones.
 std::vector<std::string> WithEntryWarnings(std::initializer_list<Entry> entries,
                                            std::vector<std::string> later) {
-  std::vector<std::string> warnings;
-  for (std::string& warning : EntryWarnings(entries)) {
-    warnings.push_back(Capitalized(warning));
-  }
+  std::vector<std::string> warnings = EntryWarnings(entries);
   warnings.insert(warnings.end(), std::make_move_iterator(later.begin()),
                   std::make_move_iterator(later.end()));
   return warnings;

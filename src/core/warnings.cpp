@@ -113,6 +113,10 @@ std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries) {
   return warnings;
 }
 
+std::string ClockAboveMaximumWarning() {
+  return "The clock is above the AD9851's maximum of " + ShortestText(kMaxClockHz / 1e6) + " MHz.";
+}
+
 std::vector<std::string> TableWarnings(const Tables& tables) {
   std::vector<std::string> warnings;
   if (tables.if_word && tables.if_word->wrapped) {
@@ -129,10 +133,7 @@ std::vector<std::string> TableWarnings(const Tables& tables) {
     warnings.push_back(
         "The IF is above half the clock, so the synthesizer's output there is an alias.");
   }
-  if (tables.clock_hz > kMaxClockHz) {
-    warnings.push_back("The clock is above the AD9851's maximum of " +
-                       ShortestText(kMaxClockHz / 1e6) + " MHz.");
-  }
+  if (tables.clock_hz > kMaxClockHz) warnings.push_back(ClockAboveMaximumWarning());
   std::vector<std::string> wrapped, zero;
   for (std::size_t i = 0; i < std::size(kDecades); ++i) {
     const TuningWord& word = tables.decade_words[i];

@@ -56,6 +56,9 @@ std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries);
 // below those decades); decade words that are 0.
 std::vector<std::string> TableWarnings(const Tables& tables);
 
+// The warning of a clock above kMaxClockHz, in TableWarnings' words.
+std::string ClockAboveMaximumWarning();
+
 }  // namespace dds
 
 #endif  // DDS_WARNINGS_H_

@@ -1,0 +1,653 @@
+// SPDX-License-Identifier: MIT
+// The check of existing tables: each inferred clock interval against an
+// independent exact computation (GMP's rationals) from the words the fixture
+// was made of, and against the definition of rounding at its ends; the
+// reading of every notation, the flags, the errors and both writers.
+#include "check.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exact.h"
+#include "retyped_tables.h"
+#include "tables.h"
+#include "tuning.h"
+
+namespace dds {
+namespace {
+
+mpq_class Q(const Rational& value) {
+  mpq_class q(numerator(value).str() + "/" + denominator(value).str());
+  q.canonicalize();
+  return q;
+}
+mpq_class Q(double value) { return mpq_class(value); }  // GMP converts a double exactly
+const mpq_class kTwo32 = mpq_class(mpz_class(1) << 32);
+
+mpz_class FloorOf(const mpq_class& q) {
+  mpz_class floor;
+  mpz_fdiv_q(floor.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+  return floor;
+}
+
+// Rounded to nearest, a tie to the even neighbour.
+mpz_class NearestOf(const mpq_class& q) {
+  const mpz_class below = FloorOf(q);
+  const mpq_class rest = q - mpq_class(below);
+  if (rest < mpq_class(1, 2)) return below;
+  if (rest > mpq_class(1, 2)) return below + 1;
+  return mpz_even_p(below.get_mpz_t()) ? below : mpz_class(below + 1);
+}
+
+// What the fixture knows of a word, independently of the reader: the word,
+// and the frequency it was made for.
+struct Known {
+  std::uint32_t word;
+  mpq_class hz;
+};
+
+bool AllFit(const std::vector<Known>& words, const mpq_class& clock, Rounding rounding) {
+  for (const Known& k : words) {
+    const mpq_class units = k.hz * kTwo32 / clock;
+    const mpz_class rounded = rounding == Rounding::kNearest ? NearestOf(units) : FloorOf(units);
+    if (rounded != k.word) return false;
+  }
+  return true;
+}
+
+// Checks `inferred` against the intersection, computed here in GMP, of each
+// word's interval: nearest, |f 2^32 / C - w| <= 1/2 with the ends for an
+// even word only; floor, w <= f 2^32 / C < w + 1. Then against the definition
+// itself: every word fits at each end exactly as the end is said to be
+// included, and inside; and some word fails just beyond either end.
+void ExpectInterval(const InferredClock& inferred, const std::vector<Known>& words,
+                    Rounding rounding) {
+  ASSERT_EQ(inferred.rounding, rounding);
+  mpq_class from = 0, to = -1;
+  bool from_in = false, to_in = false;
+  for (const Known& k : words) {
+    const mpq_class scaled = k.hz * kTwo32;
+    const bool even = k.word % 2 == 0;
+    const mpq_class low = rounding == Rounding::kNearest
+                              ? mpq_class(scaled / (k.word + mpq_class(1, 2)))
+                              : mpq_class(scaled / (k.word + 1));
+    const bool low_in = rounding == Rounding::kNearest && even;
+    if (low > from || (low == from && !low_in)) {
+      from = low;
+      from_in = low_in;
+    } else if (low == from) {
+      from_in = from_in && low_in;
+    }
+    if (k.word == 0) continue;
+    const mpq_class high = rounding == Rounding::kNearest
+                               ? mpq_class(scaled / (k.word - mpq_class(1, 2)))
+                               : mpq_class(scaled / k.word);
+    const bool high_in = rounding == Rounding::kFloor || even;
+    if (to < 0 || high < to || (high == to && !high_in)) {
+      to = high;
+      to_in = high_in;
+    } else if (high == to) {
+      to_in = to_in && high_in;
+    }
+  }
+  EXPECT_EQ(Q(inferred.interval.from_hz), from);
+  EXPECT_EQ(inferred.interval.from_included, from_in);
+  EXPECT_EQ(Q(inferred.interval.to_hz), to);
+  EXPECT_EQ(inferred.interval.to_included, to_in);
+
+  const mpq_class width = to - from, nudge = width / 1000000;
+  EXPECT_EQ(AllFit(words, from, rounding), from_in);
+  EXPECT_EQ(AllFit(words, to, rounding), to_in);
+  EXPECT_TRUE(AllFit(words, (from + to) / 2, rounding));
+  EXPECT_FALSE(AllFit(words, from - nudge, rounding));
+  EXPECT_FALSE(AllFit(words, to + nudge, rounding));
+}
+
+bool Inside(const ClockInterval& interval, const mpq_class& clock) {
+  const mpq_class from = Q(interval.from_hz), to = Q(interval.to_hz);
+  return (clock > from || (clock == from && interval.from_included)) &&
+         (clock < to || (clock == to && interval.to_included));
+}
+
+// The decimal MHz text as an exact number of Hz, and the power of ten of its
+// last significant digit's place, in Hz ("50": 7, "66.66": 4).
+std::pair<mpq_class, int> HzOfMegahertz(const std::string& text) {
+  const std::size_t point = text.find('.');
+  std::string digits = text;
+  int last = 6;
+  if (point != std::string::npos) {
+    digits.erase(point, 1);
+    last = 6 - static_cast<int>(text.size() - point - 1);
+  }
+  mpz_class scale;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(last)));
+  const mpq_class hz(last >= 0 ? mpq_class(mpz_class(digits, 10) * scale)
+                               : mpq_class(mpz_class(digits, 10), scale));
+  while (digits.size() > 1 && digits.back() == '0') {
+    digits.pop_back();
+    ++last;
+  }
+  return {hz, last};
+}
+
+// The clock shown is in the interval, and no number with fewer significant
+// digits is: no multiple of ten times its last digit's place.
+void ExpectShortestInside(const Check& check) {
+  ASSERT_TRUE(check.inferred);
+  const auto [hz, last] = HzOfMegahertz(check.clock_mhz);
+  EXPECT_EQ(Q(check.clock_hz), hz);
+  EXPECT_TRUE(Inside(check.inferred->interval, hz)) << check.clock_mhz;
+  mpz_class coarser;
+  mpz_ui_pow_ui(coarser.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(last + 1)));
+  const mpq_class unit = last + 1 >= 0 ? mpq_class(coarser) : 1 / mpq_class(coarser);
+  const mpq_class from = Q(check.inferred->interval.from_hz);
+  for (mpz_class n = FloorOf(from / unit); n * unit <= Q(check.inferred->interval.to_hz); ++n) {
+    EXPECT_FALSE(n > 0 && Inside(check.inferred->interval, n * unit))
+        << mpq_class(n * unit).get_str() << " Hz is shorter than " << check.clock_mhz << " MHz";
+  }
+}
+
+std::vector<TableSource> OwnFiles(const Tables& tables) {
+  std::vector<TableSource> files;
+  for (const OutputFile& file : OutputFiles(tables)) {
+    files.push_back({std::string(file.name), file.contents});
+  }
+  return files;
+}
+
+// The words of `tables` with the frequencies their comments give, IF first.
+std::vector<Known> KnownWords(const Tables& tables) {
+  std::vector<Known> known;
+  if (tables.if_word) known.push_back({tables.if_word->word, Q(tables.if_hz)});
+  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+    known.push_back({tables.decade_words[i].word, mpq_class(kDecades[i])});
+  }
+  return known;
+}
+
+std::vector<std::uint32_t> WordsOf(const Check& check) {
+  std::vector<std::uint32_t> words;
+  for (const CheckedFile& file : check.files) {
+    for (const CheckedWord& word : file.words) words.push_back(word.word);
+  }
+  return words;
+}
+
+TEST(CheckTest, OwnFilesGiveTheClockTheyWereMadeFor) {
+  struct Case {
+    const char* clock;
+    const char* if_text;
+  };
+  const Case cases[] = {
+      {"50", "10.7"}, {"180", "10.7"},   {"125", "9"},    {"66.66", "0.455"},
+      {"30", "0"},    {"49.99997", "9"}, {"100", "21.4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("clock ") + c.clock + " MHz, IF " + c.if_text + " MHz");
+    const Tables tables = ComputeTables(c.clock, c.if_text);
+    const Check check = CheckTables(OwnFiles(tables), std::nullopt);
+    ASSERT_TRUE(check.inferred);
+    const std::vector<Known> known = KnownWords(tables);
+    ExpectInterval(*check.inferred, known, Rounding::kNearest);
+    EXPECT_TRUE(Inside(check.inferred->interval, Q(tables.clock_hz)));
+    EXPECT_EQ(check.inferred->fitting, known.size());
+    EXPECT_EQ(check.clock_mhz, c.clock);
+    ExpectShortestInside(check);
+    EXPECT_EQ(check.warnings, std::vector<std::string>{});
+    std::vector<std::uint32_t> words;
+    for (const Known& k : known) words.push_back(k.word);
+    EXPECT_EQ(WordsOf(check), words);
+    for (const CheckedFile& file : check.files) {
+      for (const CheckedWord& word : file.words) EXPECT_EQ(word.off_lsb, Integer(0));
+    }
+  }
+}
+
+TEST(CheckTest, TieAtAnEndOfTheIntervalGoesToTheEvenWord) {
+  // At 2^32 Hz the step is 1 Hz: 2.5 Hz is a tie between 2 and 3, which the
+  // even word 2 takes, so 2^32 Hz itself is in its interval; for 3.5 Hz the
+  // tie goes to 4, so the interval of the odd word 3 leaves 2^32 Hz out.
+  const Rational two32 = PowerOfTwo(32);
+  for (const auto& [word, stated, included] :
+       {std::tuple{2u, "2.5", true}, std::tuple{3u, "3.5", false}}) {
+    SCOPED_TRACE(stated);
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+      text += "  retlw " + std::to_string(k == 0 ? word : 0u) +
+              (k == 0 ? std::string(" ; ") + stated : "") + "\n";
+    }
+    const Check check = CheckTables({{"t.inc", text}}, std::nullopt);
+    ASSERT_TRUE(check.inferred);
+    EXPECT_EQ(check.inferred->interval.from_hz, two32);
+    EXPECT_EQ(check.inferred->interval.from_included, included);
+    ExpectInterval(*check.inferred,
+                   {{word, mpq_class(std::string(stated) == "2.5" ? "5/2" : "7/2")}},
+                   Rounding::kNearest);
+    ExpectShortestInside(check);
+  }
+  // The same tie in our own files: at 4294.967296 MHz the IF 2.5 Hz gives
+  // the word 2, and the interval starts at 2^32 Hz, included.
+  const Tables tables = ComputeTables("4294.967296", "0.0000025");
+  const Check check = CheckTables(OwnFiles(tables), std::nullopt);
+  ASSERT_TRUE(check.inferred);
+  ExpectInterval(*check.inferred, KnownWords(tables), Rounding::kNearest);
+  EXPECT_EQ(check.inferred->interval.from_hz, two32);
+  EXPECT_TRUE(check.inferred->interval.from_included);
+  ExpectShortestInside(check);
+}
+
+TEST(CheckTest, RetypedInEveryNotationAndByteOrderReadsTheSameWords) {
+  const Tables tables = ComputeTables("50", "10.7");
+  const std::vector<Known> known = KnownWords(tables);
+  std::vector<std::uint32_t> words;
+  for (const Known& k : known) words.push_back(k.word);
+  ASSERT_EQ(words.size(), 8u);
+  // The stated frequencies as people write them.
+  const std::vector<std::string> comments = {"10.7 MHz", "10 Hz",     "100Hz", " 1 kHz",
+                                             "10 000",   "100000.00", "1 MHz", "0.01 GHz"};
+  for (const bool msb_first : {false, true}) {
+    for (const char* line_end : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(msb_first ? "most" : "least") + " significant byte first");
+      const std::string text = testing::RetypedTable(words, comments, msb_first, line_end);
+      const Check check = CheckTables(
+          {{"retyped.inc", text}}, std::nullopt,
+          msb_first ? ByteOrder::kMostSignificantFirst : ByteOrder::kLeastSignificantFirst);
+      EXPECT_EQ(WordsOf(check), words) << text;
+      ASSERT_TRUE(check.inferred);
+      ExpectInterval(*check.inferred, known, Rounding::kNearest);
+      EXPECT_EQ(check.clock_mhz, "50");
+      // The plain numbers of the default radix are the one thing to warn of.
+      for (const std::string& warning : check.warnings) {
+        EXPECT_NE(warning.find("read as hexadecimal"), std::string::npos) << warning;
+      }
+    }
+  }
+  // Read in the wrong order, the same file gives other words.
+  const std::string text = testing::RetypedTable(words, comments, true);
+  EXPECT_NE(WordsOf(CheckTables({{"retyped.inc", text}}, "50")), words);
+}
+
+TEST(CheckTest, EveryNotationOfEveryByte) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (const std::string& notation : testing::Notations(static_cast<std::uint8_t>(byte))) {
+      const std::string text = "  retlw " + notation + "\n  retlw 0\n  retlw 0\n  retlw 0\n";
+      const ReadTable table = ReadTableWords({"t.inc", text}, ByteOrder::kLeastSignificantFirst);
+      ASSERT_EQ(table.words.size(), 1u);
+      EXPECT_EQ(table.words[0].word, byte) << notation;
+    }
+  }
+}
+
+TEST(CheckTest, RadixOfTheFileDecidesPlainNumbers) {
+  struct Case {
+    const char* lines;  // the first byte's lines; the other three are 0
+    std::uint32_t word;
+    bool warned;  // of a plain number read in the default radix
+  };
+  const Case cases[] = {
+      {"  retlw 39", 0x39, true},
+      {"  retlw 7", 0x07, false},  // the same in every radix
+      {"  radix dec\n  retlw 57", 57, false},
+      {"  RADIX decimal\n  retlw 57", 57, false},
+      {"  list p=16f88, r=dec\n  retlw 57", 57, false},
+      {"  radix oct\n  retlw 71", 071, false},
+      {"  radix dec\n  retlw 00111001b", 0x39, false},  // a final b is binary there...
+      {"  radix dec\n  retlw 57d", 57, false},
+      {"  retlw 1d", 0x1D, true},  // ...and a digit in the hexadecimal radix
+      {"  radix dec\n  retlw 39h", 0x39, false},
+      {"  radix dec\n  radix hex\n  retlw 39", 0x39, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string text = std::string(c.lines) + "\n  retlw .0\n  retlw .0\n  retlw .0\n";
+    const ReadTable table = ReadTableWords({"t.inc", text}, ByteOrder::kLeastSignificantFirst);
+    ASSERT_EQ(table.words.size(), 1u);
+    EXPECT_EQ(table.words[0].word, c.word);
+    EXPECT_EQ(table.warnings.size(), c.warned ? 1u : 0u);
+  }
+}
+
+TEST(CheckTest, StatedFrequencyFromTheComment) {
+  struct Case {
+    const char* comment;
+    const char* hz;  // nullptr: none stated
+  };
+  const Case cases[] = {
+      {"    10700000.000", "10700000"},
+      {"10", "10"},
+      {" 14.025 MHz", "14025000"},
+      {"455kHz IF", "455000"},
+      {" 10 700 000 Hz", "10700000"},
+      {" 10.7mhz", "10700000"},
+      {" 1 GHz", "1000000000"},
+      {" .5 Hz", "1/2"},
+      {" 10 Hz decade", "10"},
+      {" 39h", nullptr},  // a byte's value, not a frequency
+      {" 0x39", nullptr},
+      {" byte 0", nullptr},
+      {" 10,7 MHz", nullptr},  // a comma reads two ways; warned
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    const std::string text =
+        std::string("  retlw 1 ;") + c.comment + "\n  retlw 0\n  retlw 0\n  retlw 0\n";
+    const ReadTable table = ReadTableWords({"t.inc", text}, ByteOrder::kLeastSignificantFirst);
+    ASSERT_EQ(table.words.size(), 1u);
+    if (c.hz) {
+      ASSERT_TRUE(table.words[0].stated_hz);
+      EXPECT_EQ(Q(*table.words[0].stated_hz), mpq_class(c.hz));
+    } else {
+      EXPECT_FALSE(table.words[0].stated_hz);
+    }
+    EXPECT_EQ(table.warnings.size(),
+              std::string(c.comment).find(',') != std::string::npos ? 1u : 0u);
+  }
+  // A comment on a later line of the word counts where the first has none;
+  // a second, other frequency is warned of, and the first is kept.
+  const ReadTable later =
+      ReadTableWords({"t.inc", "  retlw 1\n  retlw 0 ; 10\n  retlw 0 ; 20\n  retlw 0\n"},
+                     ByteOrder::kLeastSignificantFirst);
+  ASSERT_TRUE(later.words[0].stated_hz);
+  EXPECT_EQ(*later.words[0].stated_hz, Rational(10));
+  ASSERT_EQ(later.warnings.size(), 1u);
+  EXPECT_NE(later.warnings[0].find("line 3"), std::string::npos) << later.warnings[0];
+}
+
+// Tables whose words were truncated, as some tools make them, at 125 MHz.
+Tables FloorTables(const char* if_text) {
+  Tables tables = ComputeTables("125", if_text);
+  const auto floor = [&](const mpq_class& hz) {
+    return static_cast<std::uint32_t>(FloorOf(hz * kTwo32 / Q(tables.clock_hz)).get_ui());
+  };
+  if (tables.if_word) tables.if_word->word = floor(Q(tables.if_hz));
+  for (std::size_t i = 0; i < std::size(kDecades); ++i) {
+    tables.decade_words[i].word = floor(mpq_class(kDecades[i]));
+  }
+  return tables;
+}
+
+TEST(CheckTest, TruncatedTablesGiveTheFloorIntervalAndEveryRoundedDownWordFlagged) {
+  const Tables tables = FloorTables("10.7");
+  const std::vector<Known> known = KnownWords(tables);
+  for (const std::optional<std::string_view> clock : {std::optional<std::string_view>{}, {"125"}}) {
+    SCOPED_TRACE(clock ? "clock given" : "clock inferred");
+    const Check check = CheckTables(OwnFiles(tables), clock);
+    ASSERT_TRUE(check.inferred);
+    ExpectInterval(*check.inferred, known, Rounding::kFloor);
+    EXPECT_TRUE(Inside(check.inferred->interval, Q(tables.clock_hz)));
+    EXPECT_EQ(check.clock_mhz, "125");
+    // A word is flagged where the nearest is above the floor: 1 LSB.
+    std::size_t i = 0;
+    for (const CheckedFile& file : check.files) {
+      for (const CheckedWord& word : file.words) {
+        const mpq_class units = known[i++].hz * kTwo32 / Q(tables.clock_hz);
+        const bool below = NearestOf(units) != FloorOf(units);
+        EXPECT_EQ(word.off_lsb->convert_to<long long>(), below ? -1 : 0)
+            << file.name << " " << word.line;
+        EXPECT_EQ(word.floor, below);
+      }
+    }
+    ASSERT_EQ(check.warnings.size(), 1u);
+    EXPECT_NE(check.warnings[0].find("are truncated"), std::string::npos) << check.warnings[0];
+    EXPECT_NE(check.warnings[0].find("iftable.inc line 8 and decades.inc lines 8, 13"),
+              std::string::npos)
+        << check.warnings[0];
+  }
+}
+
+TEST(CheckTest, OneWrongCommentIsOutvotedAndFlagged) {
+  // The IF word holds 10 140 200 Hz at 50 MHz, but its comment says 14.025 MHz.
+  Tables tables = ComputeTables("50", "10.1402");
+  std::vector<TableSource> files = OwnFiles(tables);
+  const std::string stated = "    10140200.000";
+  ASSERT_NE(files[0].text.find(stated), std::string::npos);
+  files[0].text.replace(files[0].text.find(stated), stated.size(), "14.025 MHz");
+
+  const Check check = CheckTables(files, std::nullopt);
+  ASSERT_TRUE(check.inferred);
+  std::vector<Known> decades = KnownWords(tables);
+  decades.erase(decades.begin());
+  ExpectInterval(*check.inferred, decades, Rounding::kNearest);
+  EXPECT_EQ(check.inferred->fitting, 7u);
+  EXPECT_EQ(check.inferred->stated, 8u);
+  EXPECT_EQ(check.clock_mhz, "50");
+
+  const CheckedWord& if_word = check.files[0].words[0];
+  const mpz_class nearest = NearestOf(mpq_class(14025000) * kTwo32 / Q(tables.clock_hz));
+  EXPECT_EQ(Q(Rational(*if_word.off_lsb)), mpq_class(mpz_class(tables.if_word->word) - nearest));
+  EXPECT_FALSE(if_word.floor);
+  EXPECT_EQ(Q(*if_word.error_hz),
+            mpq_class(tables.if_word->word) * Q(tables.clock_hz) / kTwo32 - 14025000);
+  ASSERT_EQ(check.warnings.size(), 1u);
+  EXPECT_NE(check.warnings[0].find("iftable.inc, line 8: its word"), std::string::npos);
+  EXPECT_NE(check.warnings[0].find("LSB below"), std::string::npos) << check.warnings[0];
+
+  // Alone, the IF table is consistent with the clock its comment implies.
+  const Check alone = CheckTables({files[0]}, std::nullopt);
+  ASSERT_TRUE(alone.inferred);
+  ExpectInterval(*alone.inferred, {{tables.if_word->word, mpq_class(14025000)}},
+                 Rounding::kNearest);
+  EXPECT_TRUE(alone.warnings.empty());
+}
+
+TEST(CheckTest, GivenClockOutsideTheWordsIntervalIsWarned) {
+  const Tables tables = ComputeTables("179.9985", "10.7");
+  const Check check = CheckTables(OwnFiles(tables), "180");
+  ASSERT_TRUE(check.inferred);
+  ExpectInterval(*check.inferred, KnownWords(tables), Rounding::kNearest);
+  EXPECT_TRUE(check.clock_given);
+  EXPECT_EQ(check.clock_mhz, "180");
+  EXPECT_EQ(Q(check.clock_hz), mpq_class(180000000));
+  ASSERT_FALSE(check.warnings.empty());
+  EXPECT_EQ(check.warnings[0].rfind("These words were made for a clock of 179.9985 MHz (from ", 0),
+            0u)
+      << check.warnings[0];
+  EXPECT_NE(check.warnings[0].find("), not 180 MHz."), std::string::npos) << check.warnings[0];
+  // Every word is checked against 180 MHz, so those off it are flagged.
+  for (const CheckedFile& file : check.files) {
+    for (const CheckedWord& word : file.words) {
+      const mpz_class nearest = NearestOf(Q(*word.stated_hz) * kTwo32 / 180000000);
+      EXPECT_EQ(Q(Rational(*word.off_lsb)), mpq_class(mpz_class(word.word) - nearest));
+    }
+  }
+  // At the clock they were made for: nothing to warn of.
+  EXPECT_TRUE(CheckTables(OwnFiles(tables), "179.9985").warnings.empty());
+}
+
+TEST(CheckTest, ClockEntries) {
+  const Tables tables = ComputeTables("50", "10.7");
+  const Check typo = CheckTables(OwnFiles(tables), "5O");
+  ASSERT_FALSE(typo.warnings.empty());
+  EXPECT_EQ(typo.warnings[0], "The clock \"5O\" was read as 5 MHz: \"O\" was ignored.");
+  EXPECT_EQ(typo.clock_mhz, "5");
+  for (const char* zero : {"0", "", "abc"}) {
+    SCOPED_TRACE(zero);
+    EXPECT_THROW(CheckTables(OwnFiles(tables), zero), EntryError);
+  }
+  const Check above = CheckTables(OwnFiles(ComputeTables("200", "10.7")), std::nullopt);
+  EXPECT_EQ(above.warnings,
+            std::vector<std::string>{"The clock is above the AD9851's maximum of 180 MHz."});
+}
+
+TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
+  const std::string no_comment = "  retlw 039h\n  retlw 0B4h\n  retlw 0C8h\n  retlw 036h\n";
+  try {
+    CheckTables({{"if.inc", no_comment}}, std::nullopt);
+    ADD_FAILURE() << "no error";
+  } catch (const ClockNeededError& e) {
+    EXPECT_NE(std::string(e.what()).find("give it with -c"), std::string::npos) << e.what();
+  }
+  // Two words that agree on no clock: neither is a majority.
+  const std::string disagreeing =
+      "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
+      "  retlw .100 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n";
+  EXPECT_THROW(CheckTables({{"t.inc", disagreeing}}, std::nullopt), ClockNeededError);
+  // Three that agree two by two on two clocks, rounded either way: the wide
+  // first word with either of the others, which exclude each other.
+  const std::string ambiguous =
+      "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
+      "  retlw 0E8h ; 10000\n  retlw 3\n  retlw 0\n  retlw 0\n"
+      "  retlw 0E8h ; 8000\n  retlw 3\n  retlw 0\n  retlw 0\n";
+  EXPECT_THROW(CheckTables({{"t.inc", ambiguous}}, std::nullopt), ClockNeededError);
+  // The same where the two clocks touch: 1 and 2 for 30 Hz meet at
+  // 30 x 2^32 / 1.5 Hz (rounded) and 30 x 2^32 / 2 Hz (truncated), and the
+  // word 0 for 3 Hz fits both sides.
+  const std::string touching =
+      "  retlw 0 ; 3\n  retlw 0\n  retlw 0\n  retlw 0\n"
+      "  retlw 2 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n"
+      "  retlw 1 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n";
+  EXPECT_THROW(CheckTables({{"t.inc", touching}}, std::nullopt), ClockNeededError);
+  const Check given = CheckTables({{"t.inc", disagreeing}}, "1");
+  EXPECT_FALSE(given.inferred);
+  ASSERT_FALSE(given.warnings.empty());
+  EXPECT_NE(given.warnings[0].find("agree on no one clock"), std::string::npos);
+
+  const Check checked = CheckTables({{"if.inc", no_comment}}, "50");
+  ASSERT_EQ(checked.files[0].words.size(), 1u);
+  const CheckedWord& word = checked.files[0].words[0];
+  EXPECT_EQ(word.word, 0x36C8B439u);
+  EXPECT_EQ(Q(word.actual_hz), mpq_class(0x36C8B439u) * 50000000 / kTwo32);
+  EXPECT_FALSE(word.stated_hz || word.error_hz || word.off_lsb);
+  EXPECT_TRUE(checked.warnings.empty());
+}
+
+TEST(CheckTest, FilesThatAreNoTablesNameTheLineAndTheFault) {
+  const std::string ours = IfTableText(ComputeTables("50", "10.7"));
+  struct Case {
+    std::string text;
+    const char* message;  // a part of it
+  };
+  const Case cases[] = {
+      {ours + "            retlw    000h\r\n",
+       "t.inc: its 5 bytes do not make whole words of 4 bytes: the last word, from line 13 "
+       "(\"retlw    000h\"), has 1."},
+      {"  retlw 0x139\n", "t.inc, line 1: \"retlw 0x139\": \"0x139\" is 313, more than one byte"},
+      {"\tretlw\t-1\n", "t.inc, line 1: \"retlw -1\": \"-1\" is not one number"},
+      {"  retlw 0x39+1\n", "\"0x39+1\" is not one number"},
+      {"  retlw 39h,w\n", "\"39h,w\" is not one number"},
+      {"\n  retlw B4\n",
+       "t.inc, line 2: \"retlw B4\": \"B4\" is a name to the assembler, not a number: a "
+       "hexadecimal number starts with a digit, as in 0B4h"},
+      {"  retlw TABLE_END\n", "\"TABLE_END\" is a name, not a number"},
+      {"  retlw\n", "retlw has no byte after it"},
+      {"  retlw 00111001b\n", "in the hexadecimal radix a final \"b\" or \"d\" is a digit"},
+      {"  retlw D'5A'\n", "\"D'5A'\" is not a decimal number: \"A\" is none of its digits"},
+      {"  retlw B'012'\n", "is not a binary number"},
+      {"  retlw H'39\n", "has no closing quote"},
+      {"  retlw '\\n'\n", "is an escape sequence"},
+      {"  retlw 'ab'\n", "is not one character"},
+      {"  dt 1, , 2\n", "a byte is missing"},
+      {"  ifdef CLOCK_180\n", "t.inc, line 1: \"ifdef CLOCK_180\": conditional assembly"},
+      {"#if CLOCK == 180\n", "conditional assembly"},
+      {"  include \"decades.inc\"\n", "an included file is not read"},
+      {"  radix bin\n", "\"bin\" is no radix of the assembler"},
+      {"; nothing here\n  movlw 5\n", "t.inc has no retlw line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      CheckTables({{"t.inc", c.text}}, "50");
+      ADD_FAILURE() << "no error";
+    } catch (const TableReadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(CheckTest, WhatTheAssemblerSkipsIsSkipped) {
+  // Code around the table, labels, other directives, and everything after end.
+  const std::string text =
+      "        list p=16f88\n"
+      "IfTable addwf PCL,f        ; computed goto\n"
+      "        retlw 039h\n"
+      "        retlw 0B4h ; 'a ; in a comment'\n"
+      "        retlw ';'\n"
+      "        retlw 036h\n"
+      "        end\n"
+      "        retlw 1\n";
+  const ReadTable table = ReadTableWords({"t.inc", text}, ByteOrder::kLeastSignificantFirst);
+  ASSERT_EQ(table.words.size(), 1u);
+  EXPECT_EQ(table.words[0].word, 0x363BB439u);
+  EXPECT_EQ(table.words[0].line, 3);
+}
+
+TEST(CheckTest, JsonHoldsTheExactValuesNearestDoubles) {
+  const Tables tables = FloorTables("10.7");
+  std::vector<TableSource> files = OwnFiles(tables);
+  files.push_back({"bare.inc", "  retlw 1\n  retlw 0\n  retlw 0\n  retlw 0\n"});
+  const Check check = CheckTables(files, std::nullopt);
+  const std::string text = CheckJson(check);
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
+  EXPECT_EQ(text.back(), '\n');
+
+  const auto keys = [](const nlohmann::ordered_json& object) {
+    std::vector<std::string> names;
+    for (const auto& item : object.items()) names.push_back(item.key());
+    return names;
+  };
+  EXPECT_EQ(keys(json), (std::vector<std::string>{"clock", "files", "warnings"}));
+  const auto& clock = json["clock"];
+  EXPECT_EQ(keys(clock),
+            (std::vector<std::string>{"given", "clock_hz", "clock_mhz", "clock_from_hz",
+                                      "clock_to_hz", "rounding", "fitting_words", "stated_words"}));
+  EXPECT_EQ(clock["given"], false);
+  EXPECT_EQ(clock["clock_mhz"], "125");
+  EXPECT_EQ(clock["clock_hz"], 125e6);
+  EXPECT_EQ(clock["clock_from_hz"], NearestDouble(check.inferred->interval.from_hz));
+  EXPECT_EQ(clock["clock_to_hz"], NearestDouble(check.inferred->interval.to_hz));
+  EXPECT_EQ(clock["rounding"], "floor");
+  EXPECT_EQ(clock["fitting_words"], 8);
+  EXPECT_EQ(clock["stated_words"], 8);
+
+  ASSERT_EQ(json["files"].size(), 3u);
+  EXPECT_EQ(json["files"][1]["file"], "decades.inc");
+  const auto& ten = json["files"][1]["words"][0];
+  EXPECT_EQ(keys(ten), (std::vector<std::string>{"line", "hex", "word", "stated_hz", "actual_hz",
+                                                 "error_hz", "off_lsb", "truncated"}));
+  const std::uint32_t word = tables.decade_words[0].word;
+  EXPECT_EQ(ten["line"], 8);
+  EXPECT_EQ(ten["hex"], HexWord(word));
+  EXPECT_EQ(ten["word"], word);
+  EXPECT_EQ(ten["stated_hz"], 10.0);
+  EXPECT_EQ(Q(check.files[1].words[0].actual_hz), mpq_class(word) * 125000000 / kTwo32);
+  EXPECT_EQ(ten["actual_hz"], NearestDouble(check.files[1].words[0].actual_hz));
+  EXPECT_EQ(ten["error_hz"], NearestDouble(check.files[1].words[0].error_hz.value()));
+  EXPECT_EQ(ten["off_lsb"], -1);
+  EXPECT_EQ(ten["truncated"], true);
+
+  const auto& bare = json["files"][2]["words"][0];
+  EXPECT_TRUE(bare["stated_hz"].is_null());
+  EXPECT_TRUE(bare["error_hz"].is_null());
+  EXPECT_TRUE(bare["off_lsb"].is_null());
+  EXPECT_EQ(bare["truncated"], false);
+  EXPECT_EQ(json["warnings"].size(), check.warnings.size());
+}
+
+TEST(CheckTest, TextShowsTheClockTheWordsAndTheWarnings) {
+  // A truncated IF word alone, against the clock it was truncated at.
+  const Tables tables = FloorTables("10.7");
+  const std::string text = CheckText(CheckTables({OwnFiles(tables)[0]}, "125"));
+  EXPECT_EQ(text,
+            "Clock: 125 MHz, given\n"
+            "  The one word that states its frequency is rounded to the nearest at any\n"
+            "  clock from 125 000 000.013 Hz to 125 000 000.353 Hz.\n"
+            "\n"
+            "iftable.inc\n"
+            "  Line  Hex           Decimal   Stated Hz       Actual Hz  Error Hz  LSB off\n"
+            "     8  15E9E1B0  367 649 200  10 700 000  10 699 999.984    -0.016  -1 floor\n"
+            "\n"
+            "Warning: These words were made for a clock of 125.0000002 MHz (from\n"
+            "         125 000 000.013 Hz to 125 000 000.353 Hz), not 125 MHz.\n"
+            "\n"
+            "Warning: The word of iftable.inc line 8 is truncated: it is the floor of its\n"
+            "         stated frequency, 1 LSB below the nearest word.\n");
+}
+
+}  // namespace
+}  // namespace dds
