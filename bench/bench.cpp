@@ -96,6 +96,15 @@ BENCHMARK_CAPTURE(BM_PlanWidestBand, if_minus_rf_180MHz, "180", "100", "if-rf")
 BENCHMARK_CAPTURE(BM_PlanWidestBand, rf_plus_if_30MHz, "30", "9", "rf+if")
     ->Unit(benchmark::kMicrosecond);
 
+// The chart of the widest band: at 30 MHz each alias zigzags up to 64 times;
+// at 2 MHz too often to draw, so that most are areas.
+void BM_PlanSvg(benchmark::State& state, const char* clock) {
+  const dds::Plan plan = dds::MakePlan({clock, "9", "0.00001", "99.99999", "rf+if"});
+  for (auto _ : state) benchmark::DoNotOptimize(dds::PlanSvg(plan));
+}
+BENCHMARK_CAPTURE(BM_PlanSvg, widest_band_30MHz, "30")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanSvg, widest_band_2MHz, "2")->Unit(benchmark::kMicrosecond);
+
 // Every step of the widest band with the LO word of rf+if, the error compared
 // as the search compares it (integers over one denominator) but in 128 bits,
 // the digits' sum carried from one step to the next: the cheapest exhaustive

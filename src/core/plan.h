@@ -72,17 +72,18 @@ struct Plan {
   Rational lo_from_hz;   // the lowest requested LO over the band
   Rational lo_to_hz;     // and the highest
   SummedExtremes error;  // of the LO (actual - requested); "at" is the lowest RF
-  std::optional<std::int64_t>
-      image_tenths_db;                // at the top LO, in 0.1 dB; none at or above the clock
+  // The first image's level at the top LO, 20 log10(LO / (clock - LO)), in
+  // tenths of a dB; none where that LO is at or above the clock.
+  std::optional<std::int64_t> image_tenths_db;
   std::vector<Crossing> crossings;    // in increasing order of LO
   std::vector<std::string> warnings;  // one sentence each
 };
 
 // The plan of the entries. Its warnings: the entries' (EntryWarnings), the
 // tables' (TableWarnings), then the plan's own: the LO reaching half the clock
-// (its output an alias there), and, where it stays below that, the LO passing
-// 40 % of the clock (a common limit for the output filter), with the first
-// image's distance.
+// (its output an alias there), or else, the LO staying below that, its
+// passing 40 % of the clock (a common limit for the output filter), with the
+// first image's distance; each with the first RF where it holds.
 // Throws EntryError for a band edge that leaves 10 Hz … 99 999 990 Hz once
 // rounded inward to 10 Hz, a band left empty by that rounding, an unknown LO
 // mode, or a band not wholly above (rf-if) or below (if-rf) the IF; and the
@@ -117,7 +118,8 @@ std::string PlanJson(const Plan& plan);
 // from 0 to half the clock; the LO (class "lo"), each harmonic's alias (class
 // "alias", data-harmonic k), the crossings (class "crossing"), half and 40 %
 // of the clock dashed. Coordinates are exact values rounded once, so every
-// platform draws the same bytes.
+// platform draws the same bytes. The warnings are not in it: a front end
+// shows them beside it.
 std::string PlanSvg(const Plan& plan);
 
 }  // namespace dds

@@ -252,7 +252,7 @@ class Chart {
     };
     entry(line(kLoColour, "3"), "LO");
     for (int k = 2; k <= kLargestHarmonic; ++k) {
-      entry(line(HarmonicColour(k), "1.5"), std::to_string(k) + " × LO, folded");
+      entry(line(HarmonicColour(k), "1.5"), "alias of " + std::to_string(k) + " × LO");
     }
     entry("<circle cx=\"" + std::to_string(kLegend + 12) + "\" cy=\"" + std::to_string(y) +
               "\" r=\"5\" fill=\"#fff\" stroke=\"#111\" stroke-width=\"2\"/>\n",
