@@ -309,7 +309,7 @@ def short_mhz(q):
     return text.rstrip("0").rstrip(".") if "." in text else text
 
 
-def lo_error_extremes(clock, words, if_word, if_hz, lo, lo_band):
+def lo_error_extremes(clock, words, if_word, if_hz, lo, band):
     """Every step: the largest and smallest actual - requested LO, each at the
     lowest RF that has it."""
     denominator = clock.denominator * if_hz.denominator * TWO32
@@ -326,9 +326,9 @@ def lo_error_extremes(clock, words, if_word, if_hz, lo, lo_band):
     if_part = if_part.numerator
     best_max = best_min = None
     # The digits of the first step, and their sum carried from step to step.
-    digits = [lo_band[0] // 10 ** k % 10 for k in range(1, 8)]
+    digits = [band[0] // 10 ** k % 10 for k in range(1, 8)]
     summed = sum(d * word for d, word in zip(digits, words))
-    for n in range(lo_band[0] // 10, lo_band[1] // 10 + 1):
+    for n in range(band[0] // 10, band[1] // 10 + 1):
         key = word_of(summed) * a - lo_sign * n * 10 * denominator - if_part
         if best_max is None or key > best_max[0]:
             best_max = (key, n * 10)
