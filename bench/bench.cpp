@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include "Lines.h"
+#include "plan.h"
 #include "summed_decades.h"
 #include "table_files.h"
 #include "tables.h"
@@ -77,6 +78,68 @@ BENCHMARK_CAPTURE(BM_SummedExtremes, usable_band_180MHz, "180", false)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SummedExtremes, whole_range_1_5MHz, "1.5", true)
     ->Unit(benchmark::kMicrosecond);
+
+// The frequency plan over the widest band the firmware tunes, 10 Hz to
+// 99 999 990 Hz: each LO mode's word is the summed one plus a fixed word, so
+// the search of the summed extremes finds its error; a 30 MHz clock makes
+// the sum wrap past 2^32 again and again. Against it, trying every step.
+void BM_PlanWidestBand(benchmark::State& state, const char* clock, const char* if_mhz,
+                       const char* lo) {
+  const dds::PlanEntries entries{clock, if_mhz, "0.00001", "99.99999", lo};
+  for (auto _ : state) benchmark::DoNotOptimize(dds::MakePlan(entries));
+}
+BENCHMARK_CAPTURE(BM_PlanWidestBand, rf_plus_if_180MHz, "180", "9", "rf+if")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanWidestBand, rf_minus_if_180MHz, "180", "0.000005", "rf-if")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanWidestBand, if_minus_rf_180MHz, "180", "100", "if-rf")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanWidestBand, rf_plus_if_30MHz, "30", "9", "rf+if")
+    ->Unit(benchmark::kMicrosecond);
+
+// The chart of the widest band: at 30 MHz each alias zigzags up to 64 times;
+// at 2 MHz too often to draw, so that most are areas.
+void BM_PlanSvg(benchmark::State& state, const char* clock) {
+  const dds::Plan plan = dds::MakePlan({clock, "9", "0.00001", "99.99999", "rf+if"});
+  for (auto _ : state) benchmark::DoNotOptimize(dds::PlanSvg(plan));
+}
+BENCHMARK_CAPTURE(BM_PlanSvg, widest_band_30MHz, "30")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlanSvg, widest_band_2MHz, "2")->Unit(benchmark::kMicrosecond);
+
+// Every step of the widest band with the LO word of rf+if, the error compared
+// as the search compares it (integers over one denominator) but in 128 bits,
+// the digits' sum carried from one step to the next: the cheapest exhaustive
+// search there is.
+__extension__ using Int128 = __int128;  // GCC's and clang's, exact here
+
+void BM_PlanWidestBandEveryStep(benchmark::State& state, const char* clock_text) {
+  const dds::Tables tables = dds::ComputeTables(clock_text, "9");
+  const std::array<std::uint32_t, 7> words = dds::DecadeWordValues(tables);
+  const std::uint32_t if_word = tables.if_word->word;
+  const dds::Rational clock = dds::ExactValue(tables.clock_hz);
+  const auto a = static_cast<Int128>(numerator(clock).convert_to<std::int64_t>());
+  const auto t = static_cast<Int128>(denominator(clock).convert_to<std::int64_t>()) << 32;
+  for (auto _ : state) {
+    std::array<int, 7> digits{1};  // 10 Hz
+    std::uint32_t sum = words[0] + if_word;
+    Int128 best_max = 0, best_min = 0;
+    std::uint64_t max_at = 0, min_at = 0;
+    for (std::uint64_t f = dds::kLowestSummedHz; f <= dds::kHighestSummedHz; f += 10) {
+      const Int128 key = static_cast<Int128>(sum) * a - static_cast<Int128>(f) * t;
+      if (max_at == 0 || key > best_max) best_max = key, max_at = f;
+      if (min_at == 0 || key < best_min) best_min = key, min_at = f;
+      for (std::size_t i = 0; i < digits.size(); ++i) {  // the next f, digit by digit
+        sum += words[i];
+        if (++digits[i] < 10) break;
+        digits[i] = 0;
+        sum -= 10 * words[i];
+      }
+    }
+    benchmark::DoNotOptimize(max_at + min_at);
+    benchmark::DoNotOptimize(best_max - best_min);
+  }
+}
+BENCHMARK_CAPTURE(BM_PlanWidestBandEveryStep, 180MHz, "180")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

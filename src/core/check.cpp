@@ -18,7 +18,7 @@ namespace {
 constexpr int kDecimals = 3;
 
 const Rational& WordModulus() {
-  static const Rational modulus = PowerOfTwo(32);
+  static const Rational modulus(kWordModulus);
   return modulus;
 }
 

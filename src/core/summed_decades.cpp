@@ -24,8 +24,9 @@ int DigitOf(std::uint64_t f_hz, int k) { return static_cast<int>(f_hz / Decade(k
 // that denominator, so the search compares the integer numerators K alone.
 class Search {
  public:
-  Search(double clock_hz, const DecadeWords& words, const Band& band, int sign)
-      : words_(words), band_(band), sign_(sign) {
+  Search(double clock_hz, const DecadeWords& words, const Band& band, std::uint32_t offset,
+         int sign)
+      : words_(words), band_(band), offset_(offset), sign_(sign) {
     const Rational clock = ExactValue(clock_hz);
     a_ = boost::multiprecision::numerator(clock);
     t_ = boost::multiprecision::denominator(clock) << kWordBits;
@@ -40,7 +41,7 @@ class Search {
 
   // The best value and the lowest f that has it.
   std::pair<Rational, std::uint64_t> Run() {
-    Visit(kDigits, 0, 0, true, true);
+    Visit(kDigits, 0, offset_, true, true);
     assert(found_);
     return {Rational(sign_ * best_, t_), best_at_};
   }
@@ -114,6 +115,7 @@ class Search {
 
   const DecadeWords& words_;
   const Band band_;
+  const std::uint64_t offset_;  // where every word sum starts
   const int sign_;
   Integer a_, t_;
   std::array<std::uint64_t, kDigits + 1> nines_below_{};  // 9 × the words of decades 1 … k
@@ -155,14 +157,14 @@ Rational SummedError(double clock_hz, const DecadeWords& decade_words, std::uint
 }
 
 SummedExtremes FindSummedExtremes(double clock_hz, const DecadeWords& decade_words,
-                                  const Band& band) {
+                                  const Band& band, std::uint32_t word_offset) {
   assert(band.from_hz >= kLowestSummedHz && band.to_hz <= kHighestSummedHz &&
          band.from_hz <= band.to_hz && band.from_hz % 10 == 0 && band.to_hz % 10 == 0);
   SummedExtremes extremes;
   std::tie(extremes.max_error_hz, extremes.max_error_at_hz) =
-      Search(clock_hz, decade_words, band, +1).Run();
+      Search(clock_hz, decade_words, band, word_offset, +1).Run();
   std::tie(extremes.min_error_hz, extremes.min_error_at_hz) =
-      Search(clock_hz, decade_words, band, -1).Run();
+      Search(clock_hz, decade_words, band, word_offset, -1).Run();
   return extremes;
 }
 

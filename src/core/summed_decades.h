@@ -68,8 +68,12 @@ struct SummedExtremes {
 // band takes microseconds. Preconditions: the band is within kLowestSummedHz
 // … kHighestSummedHz with from_hz <= to_hz, both multiples of 10; clock_hz is
 // finite and above 0.
+//
+// With a `word_offset`, each sum starts from it instead of 0: the extremes of
+// ((word_offset + SummedWord) mod 2^32) × clock / 2^32 - f, as the firmware
+// tunes a local oscillator a fixed word above or below the summed one.
 SummedExtremes FindSummedExtremes(double clock_hz, const DecadeWords& decade_words,
-                                  const Band& band);
+                                  const Band& band, std::uint32_t word_offset = 0);
 
 }  // namespace dds
 

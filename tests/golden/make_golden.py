@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes the golden outputs of dds-tables --report and --calibrate from an
-independent exact computation: Python's integers and fractions, the
+"""Writes the golden outputs of dds-tables --report, --calibrate and --plan
+from an independent exact computation: Python's integers and fractions, the
 64-bit-significand unit emulated here on its own, and the summed-decade
 extremes found by trying every 10 Hz step of the band. The outputs it writes
-are committed, and the suite compares the program against them.
+are committed, and the suite compares the program against them. (The plans'
+charts, plan/*.svg, are the program's own, looked at and kept.)
 
-Usage: tests/golden/make_golden.py   (takes about a minute)
+Usage: tests/golden/make_golden.py [--plans]   (takes a few minutes; --plans:
+only the plans)
 """
 import json
+import math
 import os
+import sys
 from fractions import Fraction
+from math import gcd
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TWO32 = 2 ** 32
@@ -362,22 +367,237 @@ CASES = {
 }
 
 
-def write_case(name, args, text, as_json):
+# The frequency plan: the LO = RF + IF, RF - IF or IF - RF of every 10 Hz
+# step, its word summed as the firmware sums it.
+LO_FORMULA = {"rf+if": "LO = RF + IF", "rf-if": "LO = RF - IF", "if-rf": "LO = IF - RF"}
+
+
+def requested_lo(lo, rf, if_hz):
+    return {"rf+if": rf + if_hz, "rf-if": rf - if_hz, "if-rf": if_hz - rf}[lo]
+
+
+def rf_of_lo(lo, f, if_hz):
+    return {"rf+if": f - if_hz, "rf-if": f + if_hz, "if-rf": if_hz - f}[lo]
+
+
+def mhz(q, decimals=6):
+    return fixed(Fraction(q) / 1000000, decimals)
+
+
+def short_mhz(q):
+    text = mhz(q)
+    return text.rstrip("0").rstrip(".") if "." in text else text
+
+
+def lo_error_extremes(clock, words, if_word, if_hz, lo, band):
+    """Every step: the largest and smallest actual - requested LO, each at the
+    lowest RF that has it."""
+    denominator = clock.denominator * if_hz.denominator * TWO32
+    a = clock * denominator / TWO32
+    assert a.denominator == 1
+    a = a.numerator
+    word_of = {"rf+if": lambda summed: (summed + if_word) % TWO32,
+               "rf-if": lambda summed: (summed - if_word) % TWO32,
+               "if-rf": lambda summed: (if_word - summed) % TWO32}[lo]
+    # requested LO × denominator = lo_sign × RF × denominator + the IF's part
+    lo_sign = -1 if lo == "if-rf" else 1
+    if_part = requested_lo(lo, 0, if_hz) * denominator
+    assert if_part.denominator == 1
+    if_part = if_part.numerator
+    best_max = best_min = None
+    # The digits of the first step, and their sum carried from step to step.
+    digits = [band[0] // 10 ** k % 10 for k in range(1, 8)]
+    summed = sum(d * word for d, word in zip(digits, words))
+    for n in range(band[0] // 10, band[1] // 10 + 1):
+        key = word_of(summed) * a - lo_sign * n * 10 * denominator - if_part
+        if best_max is None or key > best_max[0]:
+            best_max = (key, n * 10)
+        if best_min is None or key < best_min[0]:
+            best_min = (key, n * 10)
+        for k in range(7):
+            summed += words[k]
+            digits[k] += 1
+            if digits[k] < 10:
+                break
+            digits[k] = 0
+            summed -= 10 * words[k]
+    return (Fraction(best_max[0], denominator), best_max[1],
+            Fraction(best_min[0], denominator), best_min[1])
+
+
+def decibel_tenths(ratio):
+    """round(200 log10 ratio), checked exactly: 10^(2n-1) < ratio^400 < 10^(2n+1)."""
+    n = round(200 * math.log10(ratio))
+    power = ratio ** 400
+    while not power > Fraction(10) ** (2 * n - 1):
+        n -= 1
+    while not power < Fraction(10) ** (2 * n + 1):
+        n += 1
+    return n
+
+
+def first_step(lo, band, rf, strictly):
+    """The first step of the band, in the direction the LO rises, at or past rf."""
+    if lo == "if-rf":
+        step = (rf // 10) * 10
+        if strictly and step == rf:
+            step -= 10
+        return min(step, band[1])
+    step = -((-rf) // 10) * 10
+    if strictly and step == rf:
+        step += 10
+    return max(step, band[0])
+
+
+def plan(clock_text, if_text, from_text, to_text, lo):
+    clock = hz_of_mhz(clock_text)
+    if_hz = hz_of_mhz(if_text)
+    _, words, warnings = tables(clock, if_hz)
+    if_word = if_product(clock, if_hz) % TWO32 if if_hz > 0 else 0
+    from_hz, to_hz = hz_of_mhz(from_text), hz_of_mhz(to_text)
+    band = (-((-from_hz) // 10) * 10, (to_hz // 10) * 10)
+    assert 10 <= band[0] <= band[1] <= 99999990
+    assert lo != "rf-if" or band[0] > if_hz
+    assert lo != "if-rf" or band[1] < if_hz
+    ends = [requested_lo(lo, Fraction(rf), if_hz) for rf in band]
+    lo_low, lo_high = min(ends), max(ends)
+    high, high_at, low, low_at = lo_error_extremes(clock, words, if_word, if_hz, lo, band)
+    image = decibel_tenths(lo_high / (clock - lo_high)) if lo_high < clock else None
+
+    crossings = []
+    for q in range(1, 11):
+        for p in range(1, q):
+            if 2 * p >= q or gcd(p, q) != 1:
+                continue
+            f = clock * p / q
+            if lo_low <= f <= lo_high:
+                # The harmonics whose alias, k f folded into 0 ... clock / 2, is f.
+                harmonics = []
+                for k in range(2, 10):
+                    rest = k * f - clock * ((k * f) // clock)
+                    if min(rest, clock - rest) == f:
+                        harmonics.append(k)
+                crossings.append((f, rf_of_lo(lo, f, if_hz), f"{p}/{q}", harmonics))
+    crossings.sort()
+
+    half, limit = clock / 2, clock * 2 / 5
+    span = "up to " if lo == "if-rf" else "from "
+    tail = "" if lo == "if-rf" else " up"
+    if lo_high >= half:
+        rf = first_step(lo, band, rf_of_lo(lo, half, if_hz), False)
+        warnings.append(f"The LO reaches half the clock, {short_mhz(half)} MHz, for RF {span}"
+                        f"{short_mhz(rf)} MHz{tail}: the synthesizer's output there is an alias, "
+                        "not the LO.")
+    elif lo_high > limit:
+        rf = first_step(lo, band, rf_of_lo(lo, limit, if_hz), True)
+        image_hz = clock - lo_high
+        warnings.append(f"The LO passes 40 % of the clock, {short_mhz(limit)} MHz, for RF {span}"
+                        f"{short_mhz(rf)} MHz{tail}, a common limit for the output filter: at the "
+                        f"top of the LO range, {short_mhz(lo_high)} MHz, the first image (clock - "
+                        f"LO) is at {short_mhz(image_hz)} MHz, only "
+                        f"{short_mhz(image_hz - lo_high)} MHz above the LO.")
+
+    left = [mhz(clock), mhz(if_hz), mhz(Fraction(band[0])), mhz(lo_low)]
+    width = max(len(t) for t in left)
+    right = [mhz(Fraction(band[1])), mhz(lo_high)]
+    to_width = max(len(t) for t in right)
+    text = f"Clock:     {left[0].rjust(width)} MHz\n"
+    text += f"IF:        {left[1].rjust(width)} MHz\n"
+    text += f"LO mode:   {lo} ({LO_FORMULA[lo]})\n"
+    text += (f"Band:      {left[2].rjust(width)} MHz to {right[0].rjust(to_width)} MHz, every "
+             "10 Hz of RF\n")
+    text += f"LO range:  {left[3].rjust(width)} MHz to {right[1].rjust(to_width)} MHz\n"
+    error_width = max(len(fixed(high, 9)), len(fixed(low, 9)))
+    text += ("\nError of the LO (actual - requested) over every step, its word summed as the\n"
+             "firmware sums it (modulo 2^32):\n")
+    text += (f"  maximum error:  {fixed(high, 9).rjust(error_width)} Hz, first at RF "
+             f"{mhz(Fraction(high_at))} MHz\n")
+    text += (f"  minimum error:  {fixed(low, 9).rjust(error_width)} Hz, first at RF "
+             f"{mhz(Fraction(low_at))} MHz\n")
+    text += "\nFirst image at the top of the LO range: "
+    if image is None:
+        text += "none, the LO being at or above the clock\n"
+    else:
+        text += (f"{mhz(clock - lo_high)} MHz (clock - LO), {fixed(Fraction(image, 10), 1)} dBc\n"
+                 "(the DAC's sin(x)/x envelope: 20 log10(LO / (clock - LO)))\n")
+    if not crossings:
+        text += "\nSpur crossings: none in the LO range.\n"
+    else:
+        text += ("\nSpur crossings, where the alias of a harmonic of the LO falls on the LO "
+                 "itself:\nnear each, close-in spurs that no filter removes come with the "
+                 "carrier.\n")
+        rows = [("LO MHz", "RF MHz", "LO/clock", "Harmonics")]
+        rows += [(mhz(f), mhz(rf), fraction, ", ".join(map(str, harmonics)))
+                 for f, rf, fraction, harmonics in crossings]
+        widths = [max(len(row[i]) for row in rows) for i in range(3)]
+        for row in rows:
+            text += "".join("  " + row[i].rjust(widths[i]) for i in range(3)) + "  " + row[3] + "\n"
+    for warning in warnings:
+        text += "\n" + wrap("Warning: " + warning)
+
+    as_json = {
+        "clock_hz": float(clock),
+        "if_hz": float(if_hz),
+        "lo": lo,
+        "band": {"from_hz": band[0], "to_hz": band[1]},
+        "lo_range": {"from_hz": float(lo_low), "to_hz": float(lo_high)},
+        "error": {"max_hz": float(high), "max_at_rf_hz": high_at,
+                  "min_hz": float(low), "min_at_rf_hz": low_at},
+        "image_dbc": None if image is None else float(Fraction(image, 10)),
+        "crossings": [{"lo_hz": float(f), "rf_hz": float(rf), "fraction": fraction,
+                       "harmonics": harmonics} for f, rf, fraction, harmonics in crossings],
+        "warnings": warnings,
+    }
+    return text, json.dumps(as_json, indent=2) + "\n"
+
+
+# name: (clock text, IF text, from text, to text, LO mode or None for the
+# default), for --plan; written into plan/, beside each case's chart.
+PLANS = {
+    # The window's defaults over 3.5 to 30 MHz: the LO passes half the clock.
+    "50-10.7": ("50", "10.7", "3.5", "30", None),
+    # The worked plan: the AD9851's highest clock, a 9 MHz IF, 160 to 10 m.
+    "180-9": ("180", "9", "1.8", "30", "rf+if"),
+    # 6 m below a 10.7 MHz IF: the LO under the band.
+    "180-10.7-rf-if": ("180", "10.7", "50", "54", "rf-if"),
+    # Up-conversion to a 45 MHz IF: the LO falls as RF rises.
+    "180-45-if-rf": ("180", "45", "0.1", "30", "if-rf"),
+    # The LO crosses half the clock inside the band.
+    "50-10.7-half": ("50", "10.7", "10", "20", "rf+if"),
+    # Past 40 % of the clock but not half of it: the filter's warning.
+    "100-9-40": ("100", "9", "1.8", "35", "rf+if"),
+}
+
+
+def write_case(name, args, text, as_json, folder=HERE):
     """The arguments of one case, a line each, and its two expected outputs."""
     json.loads(as_json)  # valid JSON, whatever the size of its numbers
     for ending, contents in ((".args", "\n".join(args) + "\n"), (".txt", text), (".json", as_json)):
-        with open(os.path.join(HERE, name + ending), "w") as out:
+        with open(os.path.join(folder, name + ending), "w") as out:
             out.write(contents)
     print("wrote", name)
 
 
 def main():
+    if sys.argv[1:] == ["--plans"]:
+        write_plans()
+        return
     for name, (clock_text, if_text, band, extra) in CASES.items():
         write_case(name, ["--report", "--clock", clock_text, "--if", if_text] + extra,
                    *report(clock_text, if_text, band))
     for name, (clock_text, set_text, measured_text) in CALIBRATIONS.items():
         write_case(name, ["--calibrate", "--clock", clock_text, "--set", set_text, "--measured",
                           measured_text], *calibration(clock_text, set_text, measured_text))
+    write_plans()
+
+
+def write_plans():
+    os.makedirs(os.path.join(HERE, "plan"), exist_ok=True)
+    for name, (clock_text, if_text, from_text, to_text, lo) in PLANS.items():
+        args = ["--plan", "-c", clock_text, "-i", if_text, "--from", from_text, "--to", to_text]
+        args += ["--lo", lo] if lo else []
+        write_case(name, args, *plan(clock_text, if_text, from_text, to_text, lo or "rf+if"),
+                   folder=os.path.join(HERE, "plan"))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: MIT
+#include "plan.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "Lines.h"
+#include "entry_error.h"
+#include "json.h"
+#include "synthesizer.h"
+#include "tables.h"
+#include "text.h"
+#include "tuning.h"
+#include "warnings.h"
+
+namespace dds {
+
+namespace {
+
+constexpr int kHzDecimals = 9;
+constexpr int kMhzDecimals = 6;
+constexpr int kHighestHarmonic = 9;
+constexpr int kLargestDenominator = kHighestHarmonic + 1;
+
+const Rational kMega = 1000000;
+
+// A label such as kFromEntry at the start of a sentence.
+std::string Sentence(std::string_view label) {
+  std::string text(label);
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text;
+}
+
+std::string Mhz(const Rational& hz) { return FixedText(hz / kMega, kMhzDecimals); }
+
+std::string Hz(const Rational& value) { return FixedText(value, kHzDecimals); }
+
+std::string Pad(const std::string& text, std::size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+// An entry's value as read, for a message that names it.
+std::string ReadMhz(std::string_view text) { return ShortestText(NumberFromText(text)) + " MHz"; }
+
+Rational HzOfEntry(std::string_view text) {
+  return ExactValue(HzFromMegahertz(NumberFromText(text)));
+}
+
+// The RF whose requested LO is `lo`.
+Rational RfOfLo(LoMode mode, const Rational& lo, const Rational& if_hz) {
+  switch (mode) {
+    case LoMode::kRfPlusIf:
+      return lo - if_hz;
+    case LoMode::kRfMinusIf:
+      return lo + if_hz;
+    case LoMode::kIfMinusRf:
+      break;
+  }
+  return if_hz - lo;
+}
+
+// The band of the two edge entries, rounded inward to 10 Hz, or the
+// EntryError that names what is wrong with it.
+Band ReadBand(std::string_view from_text, std::string_view to_text) {
+  const Rational from_hz = HzOfEntry(from_text), to_hz = HzOfEntry(to_text);
+  const Integer from = Ceil(from_hz / 10) * 10, to = Floor(to_hz / 10) * 10;
+  auto check_edge = [](std::string_view label, std::string_view text, const Integer& edge) {
+    if (edge < kLowestSummedHz || edge > kHighestSummedHz) {
+      throw EntryError(Sentence(label) + ", " + ReadMhz(text) +
+                       ", is outside the firmware's range of 10 Hz to " +
+                       MegahertzText(Rational(kHighestSummedHz)) + " MHz.");
+    }
+  };
+  check_edge(kFromEntry, from_text, from);
+  check_edge(kToEntry, to_text, to);
+  if (to_hz < from_hz) {
+    throw EntryError(Sentence(kToEntry) + ", " + ReadMhz(to_text) + ", is below " +
+                     std::string(kFromEntry) + ", " + ReadMhz(from_text) + ".");
+  }
+  if (to < from) {
+    throw EntryError("The band from " + ReadMhz(from_text) + " to " + ReadMhz(to_text) +
+                     " holds no multiple of 10 Hz, the firmware's step.");
+  }
+  return {from.convert_to<std::uint64_t>(), to.convert_to<std::uint64_t>()};
+}
+
+// The modes that subtract need the band on one side of the IF, so that every
+// requested LO is above 0.
+void CheckSide(LoMode mode, const Band& band, const Rational& if_hz) {
+  const std::string mode_name =
+      Sentence(kLoEntry) + " " + std::string(LoModeName(mode)) + " needs the whole band ";
+  if (mode == LoMode::kRfMinusIf && Rational(band.from_hz) <= if_hz) {
+    throw EntryError(mode_name + "above the IF, " + MegahertzText(if_hz) +
+                     " MHz, but the band starts at " + MegahertzText(Rational(band.from_hz)) +
+                     " MHz.");
+  }
+  if (mode == LoMode::kIfMinusRf && Rational(band.to_hz) >= if_hz) {
+    throw EntryError(mode_name + "below the IF, " + MegahertzText(if_hz) +
+                     " MHz, but the band reaches " + MegahertzText(Rational(band.to_hz)) + " MHz.");
+  }
+}
+
+// The error of the LO over every step. Each mode's word is a fixed offset
+// from the summed one, so one search over (offset + S) mod 2^32 × clock / 2^32
+// - RF serves them all: W_IF - S mod 2^32 is 2^32 - 1 - (S + ~W_IF mod 2^32),
+// which turns that mode's extremes into the other ends of the search's.
+SummedExtremes LoError(const Tables& tables, LoMode mode, const Band& band) {
+  const DecadeWords words = DecadeWordValues(tables);
+  const std::uint32_t if_word = tables.if_word ? tables.if_word->word : 0;
+  const Rational if_hz = ExactValue(tables.if_hz);
+  SummedExtremes error;
+  switch (mode) {
+    case LoMode::kRfPlusIf:
+      error = FindSummedExtremes(tables.clock_hz, words, band, if_word);
+      error.max_error_hz -= if_hz;
+      error.min_error_hz -= if_hz;
+      break;
+    case LoMode::kRfMinusIf:
+      error = FindSummedExtremes(tables.clock_hz, words, band, 0u - if_word);
+      error.max_error_hz += if_hz;
+      error.min_error_hz += if_hz;
+      break;
+    case LoMode::kIfMinusRf: {
+      const SummedExtremes found = FindSummedExtremes(tables.clock_hz, words, band, ~if_word);
+      const Rational top =
+          Rational(kWordModulus - 1) * ExactValue(tables.clock_hz) / kWordModulus - if_hz;
+      error = {top - found.min_error_hz, found.min_error_at_hz, top - found.max_error_hz,
+               found.max_error_at_hz};
+      break;
+    }
+  }
+  return error;
+}
+
+std::vector<Crossing> Crossings(const Plan& plan, const Rational& clock, const Rational& if_hz) {
+  std::vector<Crossing> crossings;
+  for (int q = 1; q <= kLargestDenominator; ++q) {
+    for (int p = 1; 2 * p < q; ++p) {
+      if (std::gcd(p, q) != 1) continue;
+      const Rational lo = clock * p / q;
+      if (lo < plan.lo_from_hz || lo > plan.lo_to_hz) continue;
+      Crossing crossing{lo, RfOfLo(plan.lo, lo, if_hz), p, q, {}};
+      for (int k = 2; k <= kHighestHarmonic; ++k) {
+        if ((k - 1) % q == 0 || (k + 1) % q == 0) crossing.harmonics.push_back(k);
+      }
+      crossings.push_back(std::move(crossing));
+    }
+  }
+  std::sort(crossings.begin(), crossings.end(),
+            [](const Crossing& a, const Crossing& b) { return a.lo_hz < b.lo_hz; });
+  return crossings;
+}
+
+// The first RF of the band, in the direction in which the LO rises, at which
+// the requested LO is at or above `level` (`strictly`: above it).
+// Precondition: the top of the LO range is.
+std::uint64_t FirstRfAbove(const Plan& plan, const Rational& level, const Rational& if_hz,
+                           bool strictly) {
+  const Rational rf = RfOfLo(plan.lo, level, if_hz);
+  if (plan.lo == LoMode::kIfMinusRf) {  // the LO falls as RF rises
+    Integer step = Floor(rf / 10) * 10;
+    if (strictly && Rational(step) == rf) step -= 10;
+    return std::min(step, Integer(plan.band.to_hz)).convert_to<std::uint64_t>();
+  }
+  Integer step = Ceil(rf / 10) * 10;
+  if (strictly && Rational(step) == rf) step += 10;
+  return std::max(step, Integer(plan.band.from_hz)).convert_to<std::uint64_t>();
+}
+
+std::string RfSpan(const Plan& plan, std::uint64_t rf) {
+  return "for RF " + std::string(plan.lo == LoMode::kIfMinusRf ? "up to " : "from ") +
+         MegahertzText(Rational(rf)) + " MHz" + (plan.lo == LoMode::kIfMinusRf ? "" : " up");
+}
+
+std::vector<std::string> PlanWarnings(const Plan& plan, const Rational& clock,
+                                      const Rational& if_hz) {
+  std::vector<std::string> warnings;
+  const Rational half = clock / 2, limit = clock * 2 / 5;
+  if (plan.lo_to_hz >= half) {
+    warnings.push_back("The LO reaches half the clock, " + MegahertzText(half) + " MHz, " +
+                       RfSpan(plan, FirstRfAbove(plan, half, if_hz, false)) +
+                       ": the synthesizer's output there is an alias, not the LO.");
+  } else if (plan.lo_to_hz > limit) {
+    const Rational image = clock - plan.lo_to_hz;
+    warnings.push_back("The LO passes 40 % of the clock, " + MegahertzText(limit) + " MHz, " +
+                       RfSpan(plan, FirstRfAbove(plan, limit, if_hz, true)) +
+                       ", a common limit for the output filter: at the top of the LO range, " +
+                       MegahertzText(plan.lo_to_hz) + " MHz, the first image (clock - LO) is at " +
+                       MegahertzText(image) + " MHz, only " + MegahertzText(image - plan.lo_to_hz) +
+                       " MHz above the LO.");
+  }
+  return warnings;
+}
+
+}  // namespace
+
+std::string FractionText(const Crossing& crossing) {
+  return std::to_string(crossing.p) + "/" + std::to_string(crossing.q);
+}
+
+std::string HarmonicsText(const Crossing& crossing) {
+  std::string text;
+  for (const int k : crossing.harmonics) text += (text.empty() ? "" : ", ") + std::to_string(k);
+  return text;
+}
+
+std::string_view LoFormula(LoMode mode) {
+  switch (mode) {
+    case LoMode::kRfPlusIf:
+      return "LO = RF + IF";
+    case LoMode::kRfMinusIf:
+      return "LO = RF - IF";
+    case LoMode::kIfMinusRf:
+      break;
+  }
+  return "LO = IF - RF";
+}
+
+std::string MegahertzText(const Rational& hz) {
+  std::string text = Mhz(hz);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+LoMode LoModeFromText(std::string_view text) {
+  for (std::size_t i = 0; i < kLoModeNames.size(); ++i) {
+    if (text == kLoModeNames[i]) return static_cast<LoMode>(i);
+  }
+  throw EntryError(Sentence(kLoEntry) + " \"" + EscapeControls(text) + "\" is none of " +
+                   std::string(kLoModeNames[0]) + ", " + std::string(kLoModeNames[1]) + " and " +
+                   std::string(kLoModeNames[2]) + ".");
+}
+
+std::string_view LoModeName(LoMode mode) { return kLoModeNames[static_cast<std::size_t>(mode)]; }
+
+Rational RequestedLo(LoMode mode, const Rational& rf_hz, const Rational& if_hz) {
+  switch (mode) {
+    case LoMode::kRfPlusIf:
+      return rf_hz + if_hz;
+    case LoMode::kRfMinusIf:
+      return rf_hz - if_hz;
+    case LoMode::kIfMinusRf:
+      break;
+  }
+  return if_hz - rf_hz;
+}
+
+std::int64_t DecibelTenths(const Rational& ratio) {
+  // round(200 log10 r) is the n with 10^(2n - 1) < r^400 < 10^(2n + 1); r^400
+  // is never a power of 10 with an odd exponent, so there is no tie.
+  const Integer& p = boost::multiprecision::numerator(ratio);
+  const Integer& q = boost::multiprecision::denominator(ratio);
+  const Integer p400 = pow(p, 400), q400 = pow(q, 400);
+  auto above = [&](std::int64_t exponent) {  // r^400 > 10^exponent
+    const Integer power =
+        pow(Integer(10), static_cast<unsigned>(exponent < 0 ? -exponent : exponent));
+    return exponent >= 0 ? p400 > q400 * power : p400 * power > q400;
+  };
+  // r lies within 2^(b - 1) … 2^(b + 1), and 200 log10 2 within 60.2059 … 60.2060.
+  const std::int64_t b = static_cast<std::int64_t>(msb(p)) - static_cast<std::int64_t>(msb(q));
+  auto bound = [](std::int64_t log2, std::int64_t per_bit) { return log2 * per_bit / 10000; };
+  std::int64_t low = std::min(bound(b - 1, 602059), bound(b - 1, 602060)) - 2;  // above(2 low - 1)
+  std::int64_t high =
+      std::max(bound(b + 1, 602059), bound(b + 1, 602060)) + 2;  // !above(2 high - 1)
+  while (high - low > 1) {
+    const std::int64_t middle = low + (high - low) / 2;
+    (above(2 * middle - 1) ? low : high) = middle;
+  }
+  return low;
+}
+
+Plan MakePlan(const PlanEntries& entries) {
+  Plan plan;
+  plan.warnings = EntryWarnings({{kClockEntry, entries.clock},
+                                 {kIfEntry, entries.intermediate},
+                                 {kFromEntry, entries.from},
+                                 {kToEntry, entries.to}});
+  const Tables tables = ComputeTables(entries.clock, entries.intermediate);
+  for (std::string& warning : TableWarnings(tables)) plan.warnings.push_back(std::move(warning));
+  plan.clock_hz = tables.clock_hz;
+  plan.if_hz = tables.if_hz;
+  plan.band = ReadBand(entries.from, entries.to);
+  plan.lo = LoModeFromText(entries.lo);
+  const Rational clock = ExactValue(tables.clock_hz), if_hz = ExactValue(tables.if_hz);
+  CheckSide(plan.lo, plan.band, if_hz);
+
+  const Rational lo_at_from = RequestedLo(plan.lo, Rational(plan.band.from_hz), if_hz);
+  const Rational lo_at_to = RequestedLo(plan.lo, Rational(plan.band.to_hz), if_hz);
+  plan.lo_from_hz = std::min(lo_at_from, lo_at_to);
+  plan.lo_to_hz = std::max(lo_at_from, lo_at_to);
+  plan.error = LoError(tables, plan.lo, plan.band);
+  if (plan.lo_to_hz < clock)
+    plan.image_tenths_db = DecibelTenths(plan.lo_to_hz / (clock - plan.lo_to_hz));
+  plan.crossings = Crossings(plan, clock, if_hz);
+  for (std::string& warning : PlanWarnings(plan, clock, if_hz)) {
+    plan.warnings.push_back(std::move(warning));
+  }
+  return plan;
+}
+
+std::string PlanText(const Plan& plan) {
+  const Rational clock = ExactValue(plan.clock_hz);
+  const std::string clock_text = Mhz(clock), if_text = Mhz(ExactValue(plan.if_hz));
+  const std::string band_from = Mhz(Rational(plan.band.from_hz)), lo_from = Mhz(plan.lo_from_hz);
+  const std::size_t width =
+      std::max({clock_text.size(), if_text.size(), band_from.size(), lo_from.size()});
+  const std::string band_to = Mhz(Rational(plan.band.to_hz)), lo_to = Mhz(plan.lo_to_hz);
+  const std::size_t to_width = std::max(band_to.size(), lo_to.size());
+
+  std::string out = "Clock:     " + Pad(clock_text, width) + " MHz\n";
+  out += "IF:        " + Pad(if_text, width) + " MHz\n";
+  out += "LO mode:   " + std::string(LoModeName(plan.lo)) + " (" + std::string(LoFormula(plan.lo)) +
+         ")\n";
+  out += "Band:      " + Pad(band_from, width) + " MHz to " + Pad(band_to, to_width) +
+         " MHz, every 10 Hz of RF\n";
+  out += "LO range:  " + Pad(lo_from, width) + " MHz to " + Pad(lo_to, to_width) + " MHz\n";
+
+  const std::string max = Hz(plan.error.max_error_hz), min = Hz(plan.error.min_error_hz);
+  const std::size_t error_width = std::max(max.size(), min.size());
+  out +=
+      "\nError of the LO (actual - requested) over every step, its word summed as the\n"
+      "firmware sums it (modulo 2^32):\n";
+  out += "  maximum error:  " + Pad(max, error_width) + " Hz, first at RF " +
+         Mhz(Rational(plan.error.max_error_at_hz)) + " MHz\n";
+  out += "  minimum error:  " + Pad(min, error_width) + " Hz, first at RF " +
+         Mhz(Rational(plan.error.min_error_at_hz)) + " MHz\n";
+
+  out += "\nFirst image at the top of the LO range: ";
+  if (plan.image_tenths_db) {
+    out += Mhz(clock - plan.lo_to_hz) + " MHz (clock - LO), " +
+           FixedText(Rational(*plan.image_tenths_db, 10), 1) +
+           " dBc\n(the DAC's sin(x)/x envelope: 20 log10(LO / (clock - LO)))\n";
+  } else {
+    out += "none, the LO being at or above the clock\n";
+  }
+
+  if (plan.crossings.empty()) {
+    out += "\nSpur crossings: none in the LO range.\n";
+  } else {
+    out +=
+        "\nSpur crossings, where the alias of a harmonic of the LO falls on the LO itself:\n"
+        "near each, close-in spurs that no filter removes come with the carrier.\n";
+    std::vector<std::array<std::string, 4>> rows = {{"LO MHz", "RF MHz", "LO/clock", "Harmonics"}};
+    for (const Crossing& crossing : plan.crossings) {
+      rows.push_back({Mhz(crossing.lo_hz), Mhz(crossing.rf_hz), FractionText(crossing),
+                      HarmonicsText(crossing)});
+    }
+    std::array<std::size_t, 3> widths{};
+    for (const auto& row : rows) {
+      for (std::size_t i = 0; i < widths.size(); ++i)
+        widths[i] = std::max(widths[i], row[i].size());
+    }
+    for (const auto& row : rows) {
+      std::string line;
+      for (std::size_t i = 0; i < widths.size(); ++i) line += "  " + Pad(row[i], widths[i]);
+      out += line + "  " + row[3] + '\n';
+    }
+  }
+  for (const std::string& warning : plan.warnings) {
+    out += '\n';
+    out += Wrapped("Warning: " + warning, 78, 9);
+  }
+  return out;
+}
+
+std::string PlanJson(const Plan& plan) {
+  nlohmann::ordered_json crossings = nlohmann::ordered_json::array();
+  for (const Crossing& crossing : plan.crossings) {
+    crossings.push_back({{"lo_hz", NearestDouble(crossing.lo_hz)},
+                         {"rf_hz", NearestDouble(crossing.rf_hz)},
+                         {"fraction", FractionText(crossing)},
+                         {"harmonics", crossing.harmonics}});
+  }
+  nlohmann::ordered_json image = nullptr;
+  if (plan.image_tenths_db) image = NearestDouble(Rational(*plan.image_tenths_db, 10));
+  const nlohmann::ordered_json json = {
+      {"clock_hz", plan.clock_hz},
+      {"if_hz", plan.if_hz},
+      {"lo", LoModeName(plan.lo)},
+      {"band", {{"from_hz", plan.band.from_hz}, {"to_hz", plan.band.to_hz}}},
+      {"lo_range",
+       {{"from_hz", NearestDouble(plan.lo_from_hz)}, {"to_hz", NearestDouble(plan.lo_to_hz)}}},
+      {"error",
+       {{"max_hz", NearestDouble(plan.error.max_error_hz)},
+        {"max_at_rf_hz", plan.error.max_error_at_hz},
+        {"min_hz", NearestDouble(plan.error.min_error_hz)},
+        {"min_at_rf_hz", plan.error.min_error_at_hz}}},
+      {"image_dbc", image},
+      {"crossings", crossings},
+      {"warnings", plan.warnings},
+  };
+  return JsonText(json);
+}
+
+}  // namespace dds

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// The frequency plan of a receiver: where its local oscillator lands across a
+// band, how far the LO's real frequency strays, and where the synthesizer's
+// own spurs fall onto it.
+//
+// The firmware tunes the LO by the summed decade words S(RF) of the dial
+// frequency RF plus or minus the IF word W_IF, all modulo 2^32, exactly as it
+// adds them; the synthesizer then puts out (LO word) × clock / 2^32. The
+// harmonics k × f of an output f fold into 0 … clock / 2 as aliases, and where
+// one folds onto f itself it brings close-in spurs that no filter removes.
+// Every figure is exact (see exact.h) and rounded once, to be shown.
+#ifndef DDS_PLAN_H_
+#define DDS_PLAN_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exact.h"
+#include "summed_decades.h"
+
+namespace dds {
+
+// How the LO follows the dial frequency RF.
+enum class LoMode {
+  kRfPlusIf,   // "rf+if": LO = RF + IF, word S + W_IF
+  kRfMinusIf,  // "rf-if": LO = RF - IF, word S - W_IF; the band above the IF
+  kIfMinusRf,  // "if-rf": LO = IF - RF, word W_IF - S; the band below the IF
+};
+
+// The modes' texts, as the command line and the page take them, in their
+// order; the first is the default.
+inline constexpr std::array<std::string_view, 3> kLoModeNames = {"rf+if", "rf-if", "if-rf"};
+
+// The mode of one of kLoModeNames. Throws EntryError naming kLoEntry for any
+// other text.
+LoMode LoModeFromText(std::string_view text);
+std::string_view LoModeName(LoMode mode);
+
+// The requested LO of the dial frequency `rf_hz` with an IF of `if_hz`:
+// RF + IF, RF - IF or IF - RF.
+Rational RequestedLo(LoMode mode, const Rational& rf_hz, const Rational& if_hz);
+
+// The entries of a plan as typed: the clock, the IF and the band's edges in
+// MHz (read as the window reads its entries), and the LO mode's text. Only
+// read during MakePlan.
+struct PlanEntries {
+  std::string_view clock;
+  std::string_view intermediate;
+  std::string_view from;
+  std::string_view to;
+  std::string_view lo = kLoModeNames[0];
+};
+
+// An LO frequency where the aliases of some harmonics fall on the output
+// itself: clock × p / q, p / q in lowest terms, q <= 10, p / q < 1/2.
+struct Crossing {
+  Rational lo_hz;              // clock × p / q
+  Rational rf_hz;              // the RF whose requested LO is lo_hz
+  int p = 0, q = 0;            // the fraction
+  std::vector<int> harmonics;  // each k in 2 … 9 with q dividing k - 1 or k + 1, lowest first
+};
+
+struct Plan {
+  double clock_hz = 0;  // as the tables use them
+  double if_hz = 0;
+  LoMode lo = LoMode::kRfPlusIf;
+  Band band;             // RF, every 10 Hz, the entries rounded inward
+  Rational lo_from_hz;   // the lowest requested LO over the band
+  Rational lo_to_hz;     // and the highest
+  SummedExtremes error;  // of the LO (actual - requested); "at" is the lowest RF
+  // The first image's level at the top LO, 20 log10(LO / (clock - LO)), in
+  // tenths of a dB; none where that LO is at or above the clock.
+  std::optional<std::int64_t> image_tenths_db;
+  std::vector<Crossing> crossings;    // in increasing order of LO
+  std::vector<std::string> warnings;  // one sentence each
+};
+
+// The plan of the entries. Its warnings: the entries' (EntryWarnings), the
+// tables' (TableWarnings), then the plan's own: the LO reaching half the clock
+// (its output an alias there), or else, the LO staying below that, its
+// passing 40 % of the clock (a common limit for the output filter), with the
+// first image's distance; each with the first RF where it holds.
+// Throws EntryError for a band edge that leaves 10 Hz … 99 999 990 Hz once
+// rounded inward to 10 Hz, a band left empty by that rounding, an unknown LO
+// mode, or a band not wholly above (rf-if) or below (if-rf) the IF; and the
+// ArithmeticError of an entry the tables cannot take (ComputeTables).
+Plan MakePlan(const PlanEntries& entries);
+
+// round(200 × log10(ratio)): the level 20 × log10(ratio) dB in tenths of a
+// dB, decided by exact comparisons of ratio^400 with powers of 10 (no tie can
+// occur). Precondition: ratio > 0.
+std::int64_t DecibelTenths(const Rational& ratio);
+
+// Pieces of the plan's texts, for a front end that shows them its own way:
+// "1/3"; "2, 4, 5, 7, 8"; "LO = RF + IF"; MHz rounded to 6 decimals (to
+// nearest, ties to even) without the zeros that end them, "1.8", "25.714286".
+std::string FractionText(const Crossing& crossing);
+std::string HarmonicsText(const Crossing& crossing);
+std::string_view LoFormula(LoMode mode);
+std::string MegahertzText(const Rational& hz);
+
+// For people: the clock, the IF and the mode, the band, the LO range, the
+// error, the image, the crossings, then the warnings. MHz with 6 decimals,
+// errors in Hz with 9.
+std::string PlanText(const Plan& plan);
+
+// One JSON object: clock_hz, if_hz, lo, band {from_hz, to_hz}, lo_range
+// {from_hz, to_hz}, error {max_hz, max_at_rf_hz, min_hz, min_at_rf_hz},
+// image_dbc (null at or above the clock), crossings [{lo_hz, rf_hz, fraction,
+// harmonics}] and warnings. Hz are the doubles nearest to the exact values.
+std::string PlanJson(const Plan& plan);
+
+// One self-contained SVG chart: RF across the band (MHz) against frequency
+// from 0 to half the clock; the LO (class "lo"), each harmonic's alias (class
+// "alias", data-harmonic k), the crossings (class "crossing"), half and 40 %
+// of the clock dashed. Coordinates are exact values rounded once, so every
+// platform draws the same bytes. The warnings are not in it: a front end
+// shows them beside it.
+std::string PlanSvg(const Plan& plan);
+
+}  // namespace dds
+
+#endif  // DDS_PLAN_H_
