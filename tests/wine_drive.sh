@@ -37,7 +37,6 @@ wineboot -i >/dev/null 2>&1 || true
 wineserver -w
 
 app_ended() { ! kill -0 "$app" 2>/dev/null; }
-client_size() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
 
 # Starts the calculator in $work/run at a resolution of $1 DPI.
 start() {

@@ -1,28 +1,79 @@
 // SPDX-License-Identifier: MIT
 #include "DDS.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+// The one place where the window reaches the tables and their warnings.
 #include "tables.h"
+#include "warnings.h"
 
 namespace {
 
 std::string tr(const char* text) { return toolkit::Translate("TForm1", text); }
 
+// The client area that the controls are laid out in, 202 × 89: the designed
+// outer size, 210 × 116, less the frame it was designed in (the classic
+// Windows look: a 4-pixel border at each side and below, a 19-pixel caption
+// above). Each backend keeps the client size and lets its system draw
+// whatever frame it draws around it.
+constexpr int kClientWidth = 210 - 2 * 4;
+constexpr int kClientHeight = 116 - 4 - 4 - 19;
+
+// One Calculate of the entries: the tables to write and what the user should
+// know about them, in the words that dds-tables and the page use.
+struct Calculation {
+  dds::Tables tables;
+  std::vector<std::string> warnings;
+};
+
+// The tables first, so that an entry that cannot be read fails as it always
+// has, before any warning is looked for.
+Calculation Calculate(std::string_view clock_text, std::string_view if_text) {
+  Calculation run{dds::ComputeTables(clock_text, if_text),
+                  dds::EntryWarnings({{dds::kClockEntry, clock_text}, {dds::kIfEntry, if_text}})};
+  for (std::string& warning : dds::TableWarnings(run.tables)) {
+    run.warnings.push_back(std::move(warning));
+  }
+  return run;
+}
+
+// A warning as a sentence for the box. The core words a warning for a line
+// on dds-tables' standard error, which may begin in lower case ("the clock
+// ...") and may end without a full stop.
+std::string Sentence(std::string text) {
+  if (text.empty()) return text;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (text.back() != '.') text += '.';
+  return text;
+}
+
+// The warnings, a paragraph each.
+std::string WarningText(const std::vector<std::string>& warnings) {
+  std::string text;
+  for (const std::string& warning : warnings) {
+    if (!text.empty()) text += "\n\n";
+    text += Sentence(warning);
+  }
+  return text;
+}
+
 }  // namespace
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() : Form(tr("Vorbek Calculator"), 795, 315, 202, 89) {
+TForm1::TForm1() : Form(tr("Vorbek Calculator"), 795, 315, kClientWidth, kClientHeight) {
   DDS_CLOCK = new toolkit::LabeledEdit(tr("DDS Clock [MHz]:"), *this);
   bCalculate = new toolkit::Button(tr("Calculate"), *this);
   bClose = new toolkit::Button(tr("Close"), *this);
   IFrequency = new toolkit::LabeledEdit(tr("IF [MHz]:"), *this);
 
-  // The designed 8-point face where there is one; elsewhere a face in which
-  // each label keeps to its own 89-pixel column. Before the controls are
-  // placed, as the labels size themselves to their text in it.
-  SetFont("MS Sans Serif", 8, {tr("DDS Clock [MHz]:"), tr("IF [MHz]:")}, 89);
+  // The designed face; where the system has none, the toolkit's stand-in
+  // keeps each label over its edit.
+  SetFont("MS Sans Serif", 8);
 
   DDS_CLOCK->SetBounds(8, 24, 89, 21);
   bCalculate->SetBounds(8, 56, 89, 25);
@@ -43,7 +94,11 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::bCalculateClick() {
-  dds::GenerateTables(DDS_CLOCK->Text(), IFrequency->Text());
+  const Calculation run = Calculate(DDS_CLOCK->Text(), IFrequency->Text());
+  // Written all the same, as dds-tables does without --strict: the boxes then
+  // tell of a finished run, and what in it to check.
+  dds::WriteTables(run.tables);
+  if (!run.warnings.empty()) toolkit::ShowWarning(WarningText(run.warnings));
   toolkit::ShowMessage(dds::kCompletionMessage);
 }
 
