@@ -38,6 +38,17 @@ box_closed() { ! box_open; }
 
 # The id of the message box on show, if any.
 box_window() { window_of '^dds-calculator$'; }
+box_gone() { [ "$(box_window)" != "$1" ]; }
+no_further_box() { sleep 1; ! box_open; }
+
+# Answers the box on show with OK (Enter); fails unless it goes. Sets `box`
+# to its id and `box_size` to its client size.
+answer_box() {
+  box="$(box_window)"
+  box_size="$(client_size "$box")"
+  xdotool key Return
+  wait_for box_gone "$box" || fail "the box stayed"
+}
 
 # The client size of window $1, as WIDTHxHEIGHT.
 client_size() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }

@@ -42,17 +42,6 @@ close() {
   app=""
 }
 
-# Answers the box on show with OK; fails unless it goes. Sets `box` to its id
-# and `box_size` to its client size.
-answer_box() {
-  box="$(box_window)"
-  box_size="$(client_size "$box")"
-  xdotool key Return
-  wait_for box_gone "$box" || fail "the box stayed"
-}
-box_gone() { [ "$(box_window)" != "$1" ]; }
-no_further_box() { sleep 1; ! box_open; }
-
 start_virtual_desktop
 start QT_QPA_PLATFORM=xcb
 
