@@ -319,10 +319,13 @@ void Form::Show() {
   // now, so that without a window manager it opens where it stays; and with
   // one, the frame too once it is there.
   native_->FitOnScreen();
-  native_->window.show();
+  // Its native window made now (winId) and watched from before it shows, so
+  // that no first exposure goes unseen.
+  native_->window.winId();
   if (QWindow* handle = native_->window.windowHandle()) {
     handle->installEventFilter(&native_->frame_watch);
   }
+  native_->window.show();
 }
 
 void Form::Close() { native_->window.close(); }
