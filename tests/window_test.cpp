@@ -1,26 +1,37 @@
 // SPDX-License-Identifier: MIT
 // The calculator window under Qt's offscreen platform: what it shows, how it
-// answers the keyboard, and what Calculate and Close do.
+// answers the keyboard, what Calculate and Close do, and where a form opens.
+// The platform's screens are those of offscreen_screens.json: a 1280 × 800
+// one at the origin, where the window opens as designed, and an 800 × 600
+// one to its right.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "DDS.h"
+#include "placement.h"
 #include "table_files.h"
 #include "tables.h"
 #include "test_support.h"
 #include "toolkit_qt.h"
+#include "warnings.h"
 
 namespace {
 
@@ -36,17 +47,19 @@ struct SeenBox {
   int buttons = 0;
   bool modal = false;
   bool centred = false;
+  std::set<std::string> files;  // in the current directory, while it showed
 };
 
-// Runs `action`, which is expected to open a modal message box; answers it
-// with OK and returns what it showed, or nothing if no box came.
-std::optional<SeenBox> AnswerBox(const std::function<void()>& action) {
-  std::optional<SeenBox> seen;
+// Runs `action`, which may open modal message boxes one after another;
+// answers each with OK and returns what they showed, in their order.
+std::vector<SeenBox> AnswerBoxes(const std::function<void()>& action) {
+  std::vector<SeenBox> seen;
+  QPointer<QMessageBox> answered;
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
+    if (!box || box == answered) return;
     SeenBox s;
     s.title = box->windowTitle();
     s.text = box->text();
@@ -55,15 +68,25 @@ std::optional<SeenBox> AnswerBox(const std::function<void()>& action) {
     s.modal = box->isModal();
     const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     s.centred = (box->geometry().center() - screen_centre).manhattanLength() <= 2;
-    seen = s;
+    s.files = Names(std::filesystem::current_path());
+    seen.push_back(s);
+    answered = box;
     box->button(QMessageBox::Ok)->click();
   });
   poll.start();
   action();
-  // A box, if any, has been answered inside `action`; give a late one a chance.
-  for (int i = 0; i < 5 && !seen; ++i) QTest::qWait(20);
+  // Boxes, if any, have been answered inside `action`; give a late one a chance.
+  for (int i = 0; i < 5; ++i) QTest::qWait(20);
   poll.stop();
   return seen;
+}
+
+// The last box that `action` opens (the completion box after any warnings),
+// or nothing if it opens none.
+std::optional<SeenBox> AnswerBox(const std::function<void()>& action) {
+  std::vector<SeenBox> seen = AnswerBoxes(action);
+  if (seen.empty()) return std::nullopt;
+  return seen.back();
 }
 
 class WindowTest : public ::testing::Test {
@@ -249,22 +272,189 @@ TEST_F(WindowTest, CloseEndsTheApplication) {
   EXPECT_FALSE(window_->isVisible());
 }
 
+// Calculate with entries that warn: the warning box first, with the core's
+// warnings in their order, then the completion box; the files written all the
+// same, before either box, and the very bytes the run writes for the entries.
+// Entries that do not warn: the completion box alone.
+TEST_F(WindowTest, WarningsComeInTheirOwnBoxBeforeTheCompletionBox) {
+  struct Case {
+    const char* clock;
+    const char* intermediate;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"50", "10.7", false},     // the defaults
+      {"5O", "10.7", true},      // a letter O: read as 5 MHz, below the IF
+      {"0.0000001", "0", true},  // every decade word wraps
+      {"10", "0.455", true},     // 10 MHz wraps the word of 10 MHz
+      {"180", "0.455", false},   // the AD9851's maximum, not above it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.clock) + " / " + c.intermediate);
+    std::filesystem::remove(cwd_ / "iftable.inc");
+    std::filesystem::remove(cwd_ / "decades.inc");
+    Edit(form_->DDS_CLOCK)->setText(c.clock);
+    Edit(form_->IFrequency)->setText(c.intermediate);
+    const std::vector<SeenBox> boxes = AnswerBoxes([&] { Push(form_->bCalculate)->click(); });
+    ASSERT_EQ(boxes.size(), c.warns ? 2u : 1u);
+
+    const SeenBox& done = boxes.back();
+    EXPECT_EQ(done.text, "Now you can compile source code with MPASM.");
+    EXPECT_EQ(done.icon, QMessageBox::NoIcon);
+
+    ScratchDir expected;
+    dds::GenerateTables(c.clock, c.intermediate, expected.path());
+    const std::set<std::string> files = Names(expected.path());
+    EXPECT_EQ(Names(cwd_.path()), files);
+    for (const std::string& file : files)
+      EXPECT_EQ(ReadFile(cwd_ / file), ReadFile(expected / file));
+    if (!c.warns) continue;
+
+    const SeenBox& warning = boxes.front();
+    EXPECT_EQ(warning.icon, QMessageBox::Warning);
+    EXPECT_EQ(warning.title, "window_tests");
+    EXPECT_EQ(warning.buttons, 1);
+    EXPECT_TRUE(warning.modal);
+    EXPECT_TRUE(warning.centred);
+    EXPECT_EQ(warning.files, files);
+    // In the words of dds-tables and the page, each as a sentence: a capital
+    // first, a full stop last; one paragraph each, in the core's order.
+    std::vector<std::string> words =
+        dds::EntryWarnings({{dds::kClockEntry, c.clock}, {dds::kIfEntry, c.intermediate}});
+    for (const std::string& w : dds::TableWarnings(dds::ComputeTables(c.clock, c.intermediate)))
+      words.push_back(w);
+    ASSERT_FALSE(words.empty());
+    const std::string text = warning.text.toStdString();
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(text.front()))) << text;
+    EXPECT_EQ(text.back(), '.') << text;
+    std::size_t from = 0;
+    for (const std::string& w : words) {
+      const std::size_t at = text.find(w.substr(1), from);
+      ASSERT_NE(at, std::string::npos) << w << "\n in \n" << text;
+      from = at + w.size() - 1;
+    }
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * (words.size() - 1)) << text;
+  }
+}
+
+TEST_F(WindowTest, TheTypoReadsAsTheCommandLineSaysIt) {
+  Edit(form_->DDS_CLOCK)->setText("5O");
+  const std::vector<SeenBox> boxes = AnswerBoxes([&] { Push(form_->bCalculate)->click(); });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[0].text.startsWith(R"(The clock "5O" was read as 5 MHz: "O" was ignored.)"))
+      << qPrintable(boxes[0].text);
+}
+
+TEST(FitWithinTest, MovesJustEnoughToLieWithinTheArea) {
+  using toolkit::ScreenRect;
+  struct Case {
+    const char* what;
+    ScreenRect window;
+    ScreenRect area;
+    ScreenRect fitted;
+  };
+  const ScreenRect screen = {0, 0, 800, 600};
+  const ScreenRect right_of_it = {1280, 40, 800, 560};  // a second screen, a bar at its top
+  const Case cases[] = {
+      {"fits", {100, 200, 210, 116}, screen, {100, 200, 210, 116}},
+      {"fits exactly", {590, 484, 210, 116}, screen, {590, 484, 210, 116}},
+      {"beyond the right", {795, 315, 210, 116}, screen, {590, 315, 210, 116}},
+      {"beyond both", {795, 560, 210, 116}, screen, {590, 484, 210, 116}},
+      {"before both", {-50, -10, 210, 116}, screen, {0, 0, 210, 116}},
+      {"wider than the area", {795, 315, 1000, 116}, screen, {0, 315, 1000, 116}},
+      {"taller than the area", {10, 10, 210, 700}, screen, {10, 0, 210, 700}},
+      {"on a second screen", {2000, 0, 210, 116}, right_of_it, {1870, 40, 210, 116}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toolkit::FitWithin(c.window, c.area), c.fitted) << c.what;
+}
+
+// A form opens as it was placed where it fits, else moved just enough into
+// the available area of the screen that shows most of it, its frame and all;
+// a form that no screen shows goes to the primary one.
+TEST(FormPlacementTest, OpensWithinTheScreenThatShowsMostOfIt) {
+  enum class At { kPlaced, kStart, kEnd };  // on an axis: as placed, or at an edge of the area
+  struct Case {
+    QPoint placed;
+    int screen;
+    At x;
+    At y;
+  };
+  const Case cases[] = {
+      {{795, 315}, 0, At::kPlaced, At::kPlaced},  // the designed place, on the 1280 × 800 screen
+      {{2075, 315}, 1, At::kEnd, At::kPlaced},    // the same place on the 800 × 600 screen
+      {{2075, 560}, 1, At::kEnd, At::kEnd},       // beyond its right and its bottom
+      {{1200, 100}, 1, At::kStart, At::kPlaced},  // more of it on the small screen than the large
+      {{5000, 5000}, 0, At::kEnd, At::kEnd},      // on no screen: to the primary one
+  };
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.placed.x()) + ", " + std::to_string(c.placed.y()));
+    toolkit::Form form("placed", c.placed.x(), c.placed.y(), 202, 89);
+    form.Show();
+    QWidget* window = toolkit::WidgetOf(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->frameGeometry();
+    const QRect area = screens[c.screen]->availableGeometry();
+    EXPECT_TRUE(area.contains(frame));
+    EXPECT_EQ(window->size(), QSize(202, 89));
+    const auto expect = [](At at, int got, int placed, int start, int end) {
+      EXPECT_EQ(got, at == At::kPlaced ? placed : at == At::kStart ? start : end);
+    };
+    expect(c.x, frame.left(), c.placed.x(), area.left(), area.right() - frame.width() + 1);
+    expect(c.y, frame.top(), c.placed.y(), area.top(), area.bottom() - frame.height() + 1);
+  }
+}
+
+TEST(FormTeardownTest, EndsEachWidgetOnce) {
+  QPointer<QWidget> window, edit, label, button;
+  {
+    auto form = std::make_unique<toolkit::Form>("ended", 10, 10, 202, 89);
+    auto* entry = new toolkit::LabeledEdit("Entry:", *form);
+    auto* push = new toolkit::Button("Push", *form);
+    entry->SetBounds(8, 24, 89, 21);
+    window = toolkit::WidgetOf(*form);
+    edit = toolkit::EditOf(*entry);
+    label = toolkit::LabelOf(*entry);
+    button = toolkit::ButtonOf(*push);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(edit.isNull());
+  EXPECT_TRUE(label.isNull());
+  EXPECT_TRUE(button.isNull());
+}
+
 TEST(ChooseFontTest, FallsBackToAFaceAndSizeThatFit) {
-  const QStringList texts = {"DDS Clock [MHz]:", "IF [MHz]:"};
+  using Columns = std::vector<toolkit::LabelColumn>;
+  const Columns texts = {{"DDS Clock [MHz]:", 89}, {"IF [MHz]:", 89}};
   // No such face here: one of the close faces, at 8 points if one fits.
-  const QFont chosen = toolkit::ChooseFont("No Such Face Anywhere", 8, texts, 89);
+  const QFont chosen = toolkit::ChooseFont("No Such Face Anywhere", 8, texts);
   EXPECT_NE(chosen.family(), "No Such Face Anywhere");
-  EXPECT_LE(QFontMetrics(chosen).horizontalAdvance(texts[0]), 89) << qPrintable(chosen.family());
+  EXPECT_LE(QFontMetrics(chosen).horizontalAdvance(texts[0].text), 89)
+      << qPrintable(chosen.family());
   // A column too narrow for any face at 8 points: the size gives way.
-  const QFont shrunk = toolkit::ChooseFont("No Such Face Anywhere", 8, texts, 60);
+  const QFont shrunk = toolkit::ChooseFont("No Such Face Anywhere", 8,
+                                           {{"DDS Clock [MHz]:", 60}, {"IF [MHz]:", 89}});
   EXPECT_LT(shrunk.pointSizeF(), 8);
-  EXPECT_LE(QFontMetrics(shrunk).horizontalAdvance(texts[0]), 60) << shrunk.pointSizeF();
+  EXPECT_LE(QFontMetrics(shrunk).horizontalAdvance("DDS Clock [MHz]:"), 60) << shrunk.pointSizeF();
+  // Each label keeps to its own column, the narrow one too.
+  const QFont narrow = toolkit::ChooseFont("No Such Face Anywhere", 8,
+                                           {{"DDS Clock [MHz]:", 89}, {"IF [MHz]:", 30}});
+  EXPECT_LE(QFontMetrics(narrow).horizontalAdvance("IF [MHz]:"), 30) << narrow.pointSizeF();
+  // A face the machine has is taken as asked, whatever the columns.
+  const QFont asked = toolkit::ChooseFont("DejaVu Sans", 8, {{"DDS Clock [MHz]:", 10}});
+  EXPECT_EQ(asked.family(), "DejaVu Sans");
+  EXPECT_EQ(asked.pointSizeF(), 8);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", DDS_OFFSCREEN_PLATFORM);
+  }
   toolkit::Application application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -3,9 +3,12 @@
 # Drives the Windows calculator (the Win32 window) under wine, in a virtual X
 # server with a window manager, as a person would: the window's title and
 # client size, at 96 DPI and at 144; Enter in an entry does nothing; Tab then
-# Space writes both files and shows the completion box; a table of entries,
-# typed in, writes the very bytes that the Linux dds-tables writes for them;
-# an empty clock shows the error box and leaves the files; Close ends it.
+# Space writes both files and shows the completion box alone; a table of
+# entries, typed in, writes the very bytes that the Linux dds-tables writes
+# for them, and where dds-tables warns, shows the warning box before the
+# completion box; an empty clock shows the error box and leaves the files;
+# Close ends it. Then, on an 800 × 600 screen, the window opens moved just
+# enough to lie on it.
 # Usage: wine_drive.sh PATH/TO/dds-calculator.exe PATH/TO/host/dds-tables
 # Needs wine, Xvfb, openbox and xdotool; WINEPREFIX names the prefix to use.
 set -euo pipefail
@@ -37,7 +40,6 @@ wineboot -i >/dev/null 2>&1 || true
 wineserver -w
 
 app_ended() { ! kill -0 "$app" 2>/dev/null; }
-client_size() { xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w "x" h}'; }
 
 # Starts the calculator in $work/run at a resolution of $1 DPI.
 start() {
@@ -68,6 +70,7 @@ stop
 
 start 96
 [ "$(client_size "$window")" = 202x89 ] || fail "client size at 96 DPI: $(client_size "$window")"
+read -r _ designed_top _ _ < <(frame_of "$window")
 pass
 
 # Where a point of the 96-DPI layout is on the screen, for the mouse.
@@ -80,15 +83,17 @@ box_open && fail "Enter in the clock entry opened a box"
 ls "$work/run"/*.inc >/dev/null 2>&1 && fail "Enter in the clock entry wrote files"
 pass
 
-# Tab to Calculate, Space presses it: the defaults' files and the box.
+# Tab to Calculate, Space presses it: the defaults' files and the completion
+# box, alone.
 mkdir "$work/reference"
 (cd "$work/reference" && "$tables" --quiet --clock 50 --if 10.7)
 xdotool key Tab space
 wait_for box_open || fail "Tab then Space showed no box"
 cmp "$work/run/iftable.inc" "$work/reference/iftable.inc" || fail "iftable.inc of the defaults"
 cmp "$work/run/decades.inc" "$work/reference/decades.inc" || fail "decades.inc of the defaults"
-xdotool key Return
-wait_for box_closed || fail "the completion box stayed"
+answer_box
+completion_size="$box_size"
+no_further_box || fail "the defaults showed a second box"
 pass
 
 # Types `2` into the entry at the layout point `1`, replacing what was there
@@ -104,22 +109,35 @@ calculate="52 68"
 close="148 68"
 
 # A table of entries: each run must write what dds-tables writes for the same
-# texts over the same earlier files (an IF of 0 leaves iftable.inc alone).
+# texts over the same earlier files (an IF of 0 leaves iftable.inc alone),
+# before any box shows. Where dds-tables warns (the typo 5O among them), the
+# warning box comes first, its text in several lines and so taller than the
+# completion box, which follows; elsewhere the completion box alone.
 cases=("180|0.455" "50 MHz|10,7" "5O|10.7" "4294.967296|0.0000025" "125|0" "0.0001|abc")
 for entry in "${cases[@]}"; do
   clock="${entry%%|*}"
   if_text="${entry#*|}"
+  run="'$clock' / '$if_text'"
   cp "$work/run"/*.inc "$work/reference/"
-  (cd "$work/reference" && "$tables" --quiet --clock "$clock" --if "$if_text" 2>/dev/null)
+  warnings="$(cd "$work/reference" &&
+    "$tables" --quiet --clock "$clock" --if "$if_text" 2>&1 >/dev/null | grep -c ': warning: ' || true)"
   type_into "$clock_entry" "$clock"
   type_into "$if_entry" "$if_text"
   click_at $calculate
-  wait_for box_open || fail "no completion box for '$clock' / '$if_text'"
+  wait_for box_open || fail "no box for $run"
   for file in iftable.inc decades.inc; do
-    cmp "$work/run/$file" "$work/reference/$file" || fail "$file for '$clock' / '$if_text'"
+    cmp "$work/run/$file" "$work/reference/$file" || fail "$file for $run"
   done
-  xdotool key Return
-  wait_for box_closed || fail "the box stayed for '$clock' / '$if_text'"
+  answer_box
+  if [ "$warnings" -gt 0 ]; then
+    first_size="$box_size"
+    wait_for box_open || fail "one box for $run, where dds-tables gives $warnings warnings"
+    answer_box
+    [ "${first_size#*x}" -gt "${completion_size#*x}" ] ||
+      fail "the first box for $run ($first_size) is no taller than the completion box"
+  fi
+  [ "$box_size" = "$completion_size" ] || fail "the last box for $run is not the completion box"
+  no_further_box || fail "another box for $run"
   pass
 done
 
@@ -141,4 +159,22 @@ click_at $close
 wait_for app_ended || fail "Close did not end the program"
 app=""
 pass
+
+# On an 800 × 600 screen the designed place would leave most of the window
+# beyond its right edge: moved to the left just enough to lie on it, frame
+# and all, its top where designed. The program reckons with the frame that
+# Windows would draw, 3 pixels a side, which is wider than the window
+# manager's: its right edge may stop up to 4 pixels short of the screen's.
+stop
+stop_virtual_desktop
+start_virtual_desktop 800x600
+start 96
+read -r left top right bottom < <(frame_of "$window")
+at="$left,$top to $right,$bottom"
+[ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le 800 ] && [ "$bottom" -le 600 ] ||
+  fail "the window is not wholly on an 800 × 600 screen: $at"
+[ "$right" -ge 796 ] || fail "the window was not moved just enough to the left: $at"
+[ "$top" -eq "$designed_top" ] || fail "the window's top moved from $designed_top: $at"
+pass
+stop
 echo "$passed passed, 0 failed"

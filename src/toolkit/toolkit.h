@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The small window toolkit that the calculator's form is written against: the
 // application and its message loop, a form of fixed size, labeled edits, push
-// buttons whose click handlers may raise, the plain message box and the error
-// box. One header, one backend chosen at build time: Qt 6 Widgets
-// (toolkit/qt) or the Win32 API (toolkit/win32). Nothing here shows either.
+// buttons whose click handlers may raise, the plain message box, the warning
+// box and the error box. One header, one backend chosen at build time: Qt 6
+// Widgets (toolkit/qt) or the Win32 API (toolkit/win32). Nothing here shows
+// either.
 //
 // Handlers stay plain: whatever a click handler throws is caught here, where
 // the toolkit calls it, and shown in the error box; no exception ever crosses
@@ -45,6 +46,10 @@ std::string ApplicationTitle();
 // Shows `text` in a modal box centred on the screen: no icon, one OK button,
 // titled with ApplicationTitle(). Returns when the user dismisses it.
 void ShowMessage(std::string_view text);
+
+// The same box with the warning icon, for a result the user should check
+// before using it.
+void ShowWarning(std::string_view text);
 
 // The same box with the error icon, for a fault raised by a handler.
 void ShowError(std::string_view text);
@@ -105,9 +110,11 @@ class Button : public Control {
 };
 
 // A top-level window with a fixed client size, a system menu and a close box
-// but no minimize or maximize button, at a fixed position on the screen, in
-// the system's button-face colour, with the program's own icon (compiled into
-// it). It owns its controls.
+// but no minimize or maximize button, in the system's button-face colour, with
+// the program's own icon (compiled into it). It opens at its given position
+// where it fits there; where it would reach beyond the screen's available
+// area (a small screen, a large scale), it is moved just enough to lie
+// wholly within it. It owns its controls, and ends them before itself.
 class Form {
  public:
   Form(std::string_view caption, int left, int top, int client_width, int client_height);
@@ -115,11 +122,9 @@ class Form {
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  // The form's font: `family` at `points` where the system has it; otherwise
-  // a close face in which every text of `must_fit` is at most `width` pixels
-  // wide (the Qt backend's fallback; Windows has the classic faces).
-  void SetFont(std::string_view family, double points, const std::vector<std::string>& must_fit,
-               int width);
+  // The form's font: `family` at `points`. Where the system has no such face,
+  // a close one stands in, in which each label still fits over its edit.
+  void SetFont(std::string_view family, double points);
 
   // The order in which Tab moves through `controls`, first to last and round.
   void SetTabOrder(std::initializer_list<Control*> controls);

@@ -2,27 +2,47 @@
 #include "DDS.h"
 
 #include <string>
+#include <vector>
 
+// The one place where the window reaches the core and the files.
 #include "table_files.h"
+#include "uses.h"
 
 namespace {
 
 std::string tr(const char* text) { return toolkit::Translate("TForm1", text); }
 
+// The client area that the controls are laid out in, 202 × 89: the designed
+// outer size, 210 × 116, less the frame it was designed in (the classic
+// Windows look: a 4-pixel border at each side and below, a 19-pixel caption
+// above). Each backend keeps the client size and lets its system draw
+// whatever frame it draws around it.
+constexpr int kClientWidth = 210 - 2 * 4;
+constexpr int kClientHeight = 116 - 4 - 4 - 19;
+
+// The warnings, each a sentence, a paragraph each.
+std::string WarningText(const std::vector<std::string>& warnings) {
+  std::string text;
+  for (const std::string& warning : warnings) {
+    if (!text.empty()) text += "\n\n";
+    text += warning;
+  }
+  return text;
+}
+
 }  // namespace
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1() : Form(tr("Vorbek Calculator"), 795, 315, 202, 89) {
+TForm1::TForm1() : Form(tr("Vorbek Calculator"), 795, 315, kClientWidth, kClientHeight) {
   DDS_CLOCK = new toolkit::LabeledEdit(tr("DDS Clock [MHz]:"), *this);
   bCalculate = new toolkit::Button(tr("Calculate"), *this);
   bClose = new toolkit::Button(tr("Close"), *this);
   IFrequency = new toolkit::LabeledEdit(tr("IF [MHz]:"), *this);
 
-  // The designed 8-point face where there is one; elsewhere a face in which
-  // each label keeps to its own 89-pixel column. Before the controls are
-  // placed, as the labels size themselves to their text in it.
-  SetFont("MS Sans Serif", 8, {tr("DDS Clock [MHz]:"), tr("IF [MHz]:")}, 89);
+  // The designed face; where the system has none, the toolkit's stand-in
+  // keeps each label over its edit.
+  SetFont("MS Sans Serif", 8);
 
   DDS_CLOCK->SetBounds(8, 24, 89, 21);
   bCalculate->SetBounds(8, 56, 89, 25);
@@ -43,7 +63,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::bCalculateClick() {
-  dds::GenerateTables(DDS_CLOCK->Text(), IFrequency->Text());
+  const std::string clock = DDS_CLOCK->Text(), intermediate = IFrequency->Text();
+  const dds::Calculation run = dds::Calculate({clock, intermediate});
+  // Written all the same, as dds-tables does without --strict: the boxes then
+  // tell of a finished run, and what in it to check.
+  dds::WriteFiles(run.files);
+  if (!run.warnings.empty()) toolkit::ShowWarning(WarningText(run.warnings));
   toolkit::ShowMessage(dds::kCompletionMessage);
 }
 

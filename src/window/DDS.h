@@ -17,7 +17,9 @@ class TForm1 : public toolkit::Form {
 
   // Puts the default entries in; runs once, when the window has been made.
   void FormCreate();
-  // Writes both tables from the entries, then tells the user.
+  // Writes both tables from the entries, then tells the user: first, in a
+  // warning box, of anything in them to check (a misread entry, a word that
+  // wrapped or is 0), as dds-tables warns; then that they are done.
   void bCalculateClick();
   void bCloseClick();
 };

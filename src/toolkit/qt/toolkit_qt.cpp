@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -11,10 +12,15 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QScreen>
+#include <QStringList>
+#include <QWindow>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
+
+#include "placement.h"
 
 namespace toolkit {
 
@@ -37,8 +43,18 @@ struct EditNative : Control::Native {
     delete edit;
   }
   QWidget* widget() const override { return edit; }
+
+  // Sized to its text in the form's font, its bottom edge kLabelSpacing
+  // pixels above the edit.
+  void PlaceLabel() {
+    label->adjustSize();
+    label->move(edit->x(), edit->y() - LabeledEdit::kLabelSpacing - label->height());
+  }
+
   QLineEdit* edit;
   QLabel* label;
+  Form::Native* form = nullptr;
+  bool placed = false;  // SetBounds has given the edit its place
 };
 
 struct ButtonNative : Control::Native {
@@ -76,18 +92,90 @@ void ShowBox(QMessageBox::Icon icon, std::string_view text) {
   box.exec();
 }
 
-int WidestText(const QFont& font, const QStringList& texts) {
+bool Fits(const QFont& font, const std::vector<LabelColumn>& labels) {
   const QFontMetrics metrics(font);
-  int widest = 0;
-  for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
-  return widest;
+  return std::all_of(labels.begin(), labels.end(), [&](const LabelColumn& label) {
+    return metrics.horizontalAdvance(label.text) <= label.width;
+  });
 }
+
+// Whether the machine has the face. Asked of that face alone: listing every
+// family would cost each start in proportion to the fonts installed.
+bool Installed(const QString& family) { return !QFontDatabase::styles(family).isEmpty(); }
+
+// The screen that shows the most of `frame`; the primary screen where none
+// shows any of it.
+const QScreen* ScreenShowingMost(const QRect& frame) {
+  const QScreen* chosen = QGuiApplication::primaryScreen();
+  long long most = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shared = screen->geometry().intersected(frame);
+    const long long area = static_cast<long long>(shared.width()) * shared.height();
+    if (area > most) {
+      most = area;
+      chosen = screen;
+    }
+  }
+  return chosen;
+}
+
+// Fits the form once more when its window is first exposed: only then has
+// the window manager put its frame around it, and the frame must fit too.
+class FrameWatch : public QObject {
+ public:
+  explicit FrameWatch(Form::Native& form) : form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Form::Native& form_;
+};
 
 }  // namespace
 
 struct Form::Native {
+  // Moves the window, its frame included where it has one yet, just enough
+  // to lie within the available area of the screen that shows most of it.
+  void FitOnScreen() {
+    const QRect frame = window.frameGeometry();
+    const QScreen* screen = ScreenShowingMost(frame);
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const ScreenRect fitted = FitWithin({frame.x(), frame.y(), frame.width(), frame.height()},
+                                        {area.x(), area.y(), area.width(), area.height()});
+    if (QPoint(fitted.left, fitted.top) != frame.topLeft()) window.move(fitted.left, fitted.top);
+  }
+
+  // The font asked for, or where the machine lacks it the stand-in in which
+  // every placed label fits over its edit; then each label sized to it.
+  void FitLabels() {
+    if (font_family) {
+      std::vector<LabelColumn> columns;
+      for (const EditNative* edit : labeled) {
+        if (edit->placed) columns.push_back({edit->label->text(), edit->edit->width()});
+      }
+      window.setFont(ChooseFont(*font_family, font_points, columns));
+    }
+    for (EditNative* edit : labeled) {
+      if (edit->placed) edit->PlaceLabel();
+    }
+  }
+
   QWidget window;
+  std::optional<QString> font_family;  // as SetFont asked
+  double font_points = 0;
+  std::vector<EditNative*> labeled;  // the labeled edits, owned as controls
+  FrameWatch frame_watch{*this};
 };
+
+bool FrameWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+    watched->removeEventFilter(this);
+    form_.FitOnScreen();
+  }
+  return false;
+}
 
 Application::Application(int& argc, char** argv) {
   g_application = std::make_unique<QApplication>(argc, argv);
@@ -107,11 +195,12 @@ std::string ApplicationTitle() {
 
 void ShowMessage(std::string_view text) { ShowBox(QMessageBox::NoIcon, text); }
 
+void ShowWarning(std::string_view text) { ShowBox(QMessageBox::Warning, text); }
+
 void ShowError(std::string_view text) { ShowBox(QMessageBox::Critical, text); }
 
-QFont ChooseFont(const QString& family, double points, const QStringList& must_fit, int width) {
-  const QStringList families = QFontDatabase::families();
-  if (families.contains(family)) {
+QFont ChooseFont(const QString& family, double points, const std::vector<LabelColumn>& labels) {
+  if (Installed(family)) {
     QFont font(family);
     font.setPointSizeF(points);
     return font;
@@ -128,15 +217,15 @@ QFont ChooseFont(const QString& family, double points, const QStringList& must_f
                                           "DejaVu Sans"};
   std::optional<QFont> first_present;  // the face to shrink if none fits
   for (const QString& face : kCloseFaces) {
-    if (!families.contains(face)) continue;
+    if (!Installed(face)) continue;
     QFont font(face);
     font.setPointSizeF(points);
-    if (WidestText(font, must_fit) <= width) return font;
+    if (Fits(font, labels)) return font;
     if (!first_present) first_present = font;
   }
   QFont fallback = first_present.value_or(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
   fallback.setPointSizeF(points);
-  while (fallback.pointSizeF() > 4 && WidestText(fallback, must_fit) > width) {
+  while (fallback.pointSizeF() > 4 && !Fits(fallback, labels)) {
     fallback.setPointSizeF(fallback.pointSizeF() - 0.5);
   }
   return fallback;
@@ -149,13 +238,17 @@ void Control::SetFocus() { native_->widget()->setFocus(); }
 LabeledEdit::LabeledEdit(std::string_view caption, Form& parent)
     : Control(std::make_unique<EditNative>(caption, WidgetOf(parent))) {
   parent.Adopt(this);
+  auto& edit = static_cast<EditNative&>(native());
+  edit.form = &parent.native();
+  edit.form->labeled.push_back(&edit);
 }
 
 void LabeledEdit::SetBounds(int left, int top, int width, int height) {
-  QLabel* label = LabelOf(*this);
-  EditOf(*this)->setGeometry(left, top, width, height);
-  label->adjustSize();
-  label->move(left, top - kLabelSpacing - label->height());
+  auto& edit = static_cast<EditNative&>(native());
+  edit.edit->setGeometry(left, top, width, height);
+  edit.placed = true;
+  // A new column may ask for another stand-in face, and every label with it.
+  edit.form->FitLabels();
 }
 
 std::string LabeledEdit::Text() const {
@@ -198,15 +291,19 @@ Form::Form(std::string_view caption, int left, int top, int client_width, int cl
   window.setAutoFillBackground(true);
 }
 
-Form::~Form() = default;
+Form::~Form() {
+  // The controls' widgets are the window's children: they go first, while the
+  // window stands, and the window then has none left to delete a second time.
+  controls_.clear();
+  native_.reset();
+}
 
 void Form::Adopt(Control* control) { controls_.emplace_back(control); }
 
-void Form::SetFont(std::string_view family, double points, const std::vector<std::string>& must_fit,
-                   int width) {
-  QStringList texts;
-  for (const std::string& text : must_fit) texts.push_back(FromUtf8(text));
-  native_->window.setFont(ChooseFont(FromUtf8(family), points, texts, width));
+void Form::SetFont(std::string_view family, double points) {
+  native_->font_family = FromUtf8(family);
+  native_->font_points = points;
+  native_->FitLabels();
 }
 
 void Form::SetTabOrder(std::initializer_list<Control*> controls) {
@@ -217,7 +314,19 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls) {
   }
 }
 
-void Form::Show() { native_->window.show(); }
+void Form::Show() {
+  // The frame is not known before the window is shown: fit the window alone
+  // now, so that without a window manager it opens where it stays; and with
+  // one, the frame too once it is there.
+  native_->FitOnScreen();
+  // Its native window made now (winId) and watched from before it shows, so
+  // that no first exposure goes unseen.
+  native_->window.winId();
+  if (QWindow* handle = native_->window.windowHandle()) {
+    handle->installEventFilter(&native_->frame_watch);
+  }
+  native_->window.show();
+}
 
 void Form::Close() { native_->window.close(); }
 

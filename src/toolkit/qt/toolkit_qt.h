@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringList>
+#include <QString>
 #include <QWidget>
+
+#include <vector>
 
 #include "toolkit.h"
 
@@ -25,11 +27,16 @@ QLineEdit* EditOf(LabeledEdit& edit);
 QLabel* LabelOf(LabeledEdit& edit);
 QPushButton* ButtonOf(Button& button);
 
+// A label's text and the width it must keep to: its edit's.
+struct LabelColumn {
+  QString text;
+  int width = 0;
+};
+
 // The form's font: `family` at `points` if the machine has it; otherwise the
-// first of a list of close sans faces at that size whose rendering of every
-// text in `must_fit` is at most `width` pixels wide; otherwise the first face
-// of the list shrunk until the texts fit.
-QFont ChooseFont(const QString& family, double points, const QStringList& must_fit, int width);
+// first of a list of close sans faces at that size in which every label keeps
+// to its column; otherwise the first face of the list shrunk until they do.
+QFont ChooseFont(const QString& family, double points, const std::vector<LabelColumn>& labels);
 
 }  // namespace toolkit
 

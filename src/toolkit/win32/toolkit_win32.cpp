@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "placement.h"
 #include "toolkit.h"
 
 namespace toolkit {
@@ -252,6 +253,8 @@ std::string ApplicationTitle() {
 
 void ShowMessage(std::string_view text) { ShowBox(text, 0); }
 
+void ShowWarning(std::string_view text) { ShowBox(text, MB_ICONWARNING); }
+
 void ShowError(std::string_view text) { ShowBox(text, MB_ICONERROR); }
 
 Control::Control(std::unique_ptr<Native> native) : native_(std::move(native)) {}
@@ -315,16 +318,31 @@ Form::Form(std::string_view caption, int left, int top, int client_width, int cl
   if (!form.window) Fail("Cannot create the window");
   SetWindowLongPtrW(form.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
   ++g_open_forms;
-  // The designed position and size, at the resolution of the window's monitor.
+  // The designed position and size, at the resolution of the window's
+  // monitor, moved just enough to lie within that monitor's work area where
+  // it would reach beyond it (a small screen, a high resolution).
   form.dpi = GetDpiForWindow(form.window);
   const SIZE outer = form.OuterSize();
-  SetWindowPos(form.window, nullptr, Scaled(left, form.dpi), Scaled(top, form.dpi), outer.cx,
-               outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  ScreenRect placed = {Scaled(left, form.dpi), Scaled(top, form.dpi), outer.cx, outer.cy};
+  const RECT designed = {placed.left, placed.top, placed.left + placed.width,
+                         placed.top + placed.height};
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromRect(&designed, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    placed =
+        FitWithin(placed, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  SetWindowPos(form.window, nullptr, placed.left, placed.top, placed.width, placed.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   form.Layout();
 }
 
 Form::~Form() {
-  controls_.clear();  // the controls' windows first, then the form's
+  // The controls' windows first, while the form's stands, then the form's
+  // window and its font.
+  controls_.clear();
+  native_.reset();
 }
 
 void Form::Adopt(Control* control) {
@@ -332,8 +350,9 @@ void Form::Adopt(Control* control) {
   native_->controls.push_back(&control->native());
 }
 
-void Form::SetFont(std::string_view family, double points, const std::vector<std::string>&, int) {
-  // Windows has the classic faces (a missing one the system substitutes).
+void Form::SetFont(std::string_view family, double points) {
+  // Windows has the classic faces, and substitutes a close one for a face it
+  // lacks ("MS Sans Serif" becomes its TrueType heir, "Microsoft Sans Serif").
   native_->family = Wide(family);
   native_->points = points;
   native_->Layout();
