@@ -22,7 +22,8 @@ for clone in "$one" "$two"; do
 done
 
 if diff -r "$one/dist" "$two/dist"; then
-  echo "$(ls "$one/dist" | wc -l) files byte for byte the same in both clones:"
+  files=("$one"/dist/*)
+  echo "${#files[@]} files byte for byte the same in both clones:"
   cat "$one/dist/SHA256SUMS"
 else
   trap - EXIT

@@ -78,18 +78,17 @@ run_stage() {
       debian_build
       scripts/check-package.sh build/debian
       ;;
-    *)
-      echo "test.sh: no stage '$1'; the stages are: ${all_stages[*]}" >&2
-      exit 2
-      ;;
   esac
 }
 
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=("${all_stages[@]}")
+# Every name first, so that a typo fails before the building.
 for stage in "${stages[@]}"; do
-  # Every name first, so that a typo fails before an hour of building.
-  [[ " ${all_stages[*]} " == *" $stage "* ]] || run_stage "$stage"
+  if [[ " ${all_stages[*]} " != *" $stage "* ]]; then
+    echo "test.sh: no stage '$stage'; the stages are: ${all_stages[*]}" >&2
+    exit 2
+  fi
 done
 for stage in "${stages[@]}"; do
   printf '\n=== %s (%s)\n' "$stage" "$(date +%T)"
