@@ -4,12 +4,14 @@
 # Linux desktop looks for them; `cpack -G DEB` makes a Debian package of it.
 include(GNUInstallDirs)
 
-set(DDS_PACKAGE dds-calculator)
-set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${DDS_PACKAGE})
+# Folders made by the install as files are, whatever the umask: a package's
+# bytes must not depend on who built it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   # Windows: a zip of the two .exe files (static, stripped), a short
-  # README.txt and the licence, all at its top: cpack -G ZIP.
+  # README.txt and the licence, all at its top: the windows_zip target.
   install(TARGETS dds-tables RUNTIME DESTINATION .)
   if(DDS_BUILD_GUI)
     install(TARGETS dds-calculator RUNTIME DESTINATION .)
@@ -17,14 +19,27 @@ if(WIN32)
   configure_file(data/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt COPYONLY)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_NAME ${DDS_PACKAGE})
-  set(CPACK_PACKAGE_FILE_NAME ${DDS_PACKAGE}-${PROJECT_VERSION}-win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_STRIP_FILES ON)
-  include(CPack)
+  # Made by Info-ZIP rather than CPack, whose zip holds the builder's user id
+  # and lists the files in the order the file system gives them.
+  find_program(DDS_ZIP zip)
+  if(DDS_ZIP)
+    set(zip ${CMAKE_BINARY_DIR}/dds-calculator-${PROJECT_VERSION}-win64.zip)
+    add_custom_target(windows_zip
+                      COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DZIP_PROGRAM=${DDS_ZIP}
+                              -DOUTPUT=${zip} -P ${PROJECT_SOURCE_DIR}/cmake/windows-zip.cmake
+                      COMMENT "Making ${zip}" VERBATIM)
+    add_dependencies(windows_zip dds-tables)
+    if(DDS_BUILD_GUI)
+      add_dependencies(windows_zip dds-calculator)
+    endif()
+  else()
+    message(STATUS "zip not found: no windows_zip target")
+  endif()
   return()
 endif()
+
+set(DDS_PACKAGE dds-tables)
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${DDS_PACKAGE})
 
 install(TARGETS dds-tables RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(DDS_BUILD_GUI)
@@ -94,7 +109,9 @@ if(DDS_BUILD_GUI)
   endforeach()
 endif()
 
-# A Debian package: cpack -G DEB in the build directory.
+# A Debian package, dds-tables_VERSION_ARCH.deb with the calculator in it:
+# cpack -G DEB in the build directory. With SOURCE_DATE_EPOCH set, CPack
+# gives every file that time, so one commit gives one package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${DDS_PACKAGE})
 set(CPACK_PACKAGE_VENDOR "DDS tuning tables developers")

@@ -11,14 +11,14 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 (cd "$build" && cpack -G DEB >/dev/null)
-deb="$(ls "$build"/dds-calculator_*_*.deb | head -n 1)"
+deb="$(ls "$build"/dds-tables_*_*.deb | head -n 1)"
 echo "package: $deb"
 # Debian's own checks: no error and no warning (information tags are shown).
 lintian --fail-on error,warning --display-info "$deb"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "$deb" >/dev/null
-trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y dds-calculator >/dev/null' EXIT
+trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y dds-tables >/dev/null' EXIT
 
-dpkg -s dds-calculator | grep -E '^(Version|Depends):'
+dpkg -s dds-tables | grep -E '^(Version|Depends):'
 /usr/bin/dds-tables --version
 work="$(mktemp -d)"
 mkdir "$work/installed" "$work/built"

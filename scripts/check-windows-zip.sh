@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Windows download of a mingw build (cpack -G ZIP) and checks it:
+# Builds the Windows download of a mingw build (its windows_zip target) and checks it:
 # both .exe files, stripped, with README.txt and LICENSE.txt, under 3 MB.
 # Usage: check-windows-zip.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-(cd "$build" && cpack -G ZIP >/dev/null)
+cmake --build "$build" --target windows_zip >/dev/null
 zip="$(ls "$build"/dds-calculator-*-win64.zip | head -n 1)"
 size=$(stat -c %s "$zip")
 echo "package: $zip ($size bytes)"

@@ -20,7 +20,7 @@ if [ "${1:-}" != calculator ]; then
     fonts-dejavu-extra
     gputils gpsim strace
     xvfb xdotool x11-utils openbox
-    desktop-file-utils appstream lintian dpkg-dev make unzip
+    desktop-file-utils appstream lintian dpkg-dev make zip unzip
     emscripten nodejs chromium
   )
   # Debian's nodejs comes without npm; other builds of Node bring their own.

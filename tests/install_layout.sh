@@ -9,8 +9,8 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-expected=(bin/dds-tables share/man/man1/dds-tables.1.gz share/doc/dds-calculator/copyright
-  share/doc/dds-calculator/changelog.gz)
+expected=(bin/dds-tables share/man/man1/dds-tables.1.gz share/doc/dds-tables/copyright
+  share/doc/dds-tables/changelog.gz)
 if [ "$gui" = 1 ]; then
   id=net.vorbek.DdsCalculator
   expected+=(bin/dds-calculator share/man/man1/dds-calculator.1.gz "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
