@@ -93,13 +93,24 @@ std::optional<std::string> EntryWarning(std::string_view entry, std::string_view
   if (ignored.empty() && !other_unit) return std::nullopt;
   const std::string read = ShortestText(megahertz);
   std::string warning = Capitalized(QuotedEntry(entry, text)) + " was read as " + read + " MHz: ";
-  if (!ignored.empty()) warning += "\"" + ShownText(ignored) + "\" was ignored";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of a
+  // literal put before a string.
+  if (!ignored.empty()) {
+    warning += '"';
+    warning += ShownText(ignored);
+    warning += "\" was ignored";
+  }
   if (other_unit && ignored.empty()) {
     // The trap of a unit alone: say what to type instead.
-    warning += "entries are in MHz, so type " + ShownText(PointMoved(read, unit->mhz_power)) +
-               " for " + ShownText(read) + " " + std::string(unit->name);
+    warning += "entries are in MHz, so type ";
+    warning += ShownText(PointMoved(read, unit->mhz_power));
+    warning += " for ";
+    warning += ShownText(read);
+    warning += ' ';
+    warning += unit->name;
   } else if (other_unit) {
-    warning += ", and entries are in MHz, not " + std::string(unit->name);
+    warning += ", and entries are in MHz, not ";
+    warning += unit->name;
   }
   return warning + ".";
 }
