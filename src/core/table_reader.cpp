@@ -452,10 +452,10 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
   }
 
   for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    std::uint32_t word = 0;
+    Word word = 0;
     for (std::size_t k = 0; k < 4; ++k) {
       const std::size_t shift = order == ByteOrder::kLeastSignificantFirst ? 8 * k : 8 * (3 - k);
-      word |= std::uint32_t{bytes[i + k].value} << shift;
+      word |= Word{bytes[i + k].value} << shift;
     }
     table.words.push_back({bytes[i].line, word, std::nullopt});
   }
