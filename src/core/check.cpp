@@ -260,7 +260,7 @@ void WordWarnings(Check& check) {
   for (const CheckedFile& file : check.files) {
     for (const CheckedWord& word : file.words) {
       if (!word.stated_hz) continue;
-      const std::string where = file.name + ", line " + std::to_string(word.line);
+      const std::string where = EscapeControls(file.name) + ", line " + std::to_string(word.line);
       if (*word.stated_hz * kWordModulus / check.clock_hz >=
           Rational(kWordModulus) - Rational(1, 2)) {
         check.warnings.push_back(where + ": " + StatedText(*word.stated_hz) +
@@ -269,7 +269,7 @@ void WordWarnings(Check& check) {
       }
       if (*word.off_lsb == 0) continue;
       all_floor = all_floor && word.floor;
-      if (word.floor) truncated.push_back({file.name, word.line});
+      if (word.floor) truncated.push_back({EscapeControls(file.name), word.line});
       const Integer nearest = Integer(word.word) - *word.off_lsb;
       off.push_back(where + ": its word " + HexWord(word.word) + " gives " + Hz(word.actual_hz) +
                     " Hz, but its comment states " + StatedText(*word.stated_hz) +
