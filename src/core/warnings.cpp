@@ -83,7 +83,12 @@ std::optional<std::string> EntryWarning(std::string_view entry, std::string_view
   if (ignored.empty() && !other_unit) return std::nullopt;
   const std::string read = ShortestText(megahertz);
   std::string warning = Capitalized(QuotedEntry(entry, text)) + " was read as " + read + " MHz: ";
-  if (!ignored.empty()) warning += "\"" + ShownText(ignored) + "\" was ignored";
+  if (!ignored.empty()) {
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) of a literal before a string.
+    warning += '"';
+    warning += ShownText(ignored);
+    warning += "\" was ignored";
+  }
   if (other_unit && ignored.empty()) {
     // The trap of a unit alone: say what to type instead.
     warning += "entries are in MHz, so type " + ShownText(PointMoved(read, unit->mhz_power)) +

@@ -61,7 +61,10 @@ std::string RandomSuffix() {
 
 template <class Char>
 std::basic_string<Char> CutTemporaryName(std::basic_string_view<Char> name, std::size_t longest) {
-  const std::string tail = "." + RandomSuffix() + ".tmp";
+  // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) of a literal before a string.
+  std::string tail = ".";
+  tail += RandomSuffix();
+  tail += ".tmp";
   std::size_t keep = name.size();
   if (1 + keep + tail.size() > longest) {
     keep = longest > 1 + tail.size() ? longest - 1 - tail.size() : 0;
