@@ -21,30 +21,6 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
-for entry in "${cases[@]}"; do
-  clock="${entry%%|*}"
-  if_text="${entry#*|}"
-  for side in a b; do rm -rf "${work:?}/$side" && mkdir "$work/$side"; done
-  (cd "$work/a" && "$reference" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
-  (cd "$work/b" && "${other[@]}" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
-  for format in text json; do
-    (cd "$work/a" && "$reference" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
-    (cd "$work/b" && "${other[@]}" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
-  done
-  # Console text may end its lines in CR LF on Windows; the tables may not.
-  for side in a b; do
-    for text in stdout stderr report.text report.json; do
-      tr -d '\r' <"$work/$side/$text" >"$work/$side/$text.lf" && mv "$work/$side/$text.lf" "$work/$side/$text"
-    done
-  done
-  if diff -r "$work/a" "$work/b" >"$work/diff" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "differs: clock '${clock:0:40}', IF '${if_text:0:40}'"
-    head -n 20 "$work/diff"
-  fi
-done
 # Console text may end its lines in CR LF on Windows; the tables may not.
 strip_cr() {
   for text in "$@"; do tr -d '\r' <"$text" >"$text.lf" && mv "$text.lf" "$text"; done
@@ -60,6 +36,19 @@ compare() {
   fi
 }
 
+for entry in "${cases[@]}"; do
+  clock="${entry%%|*}"
+  if_text="${entry#*|}"
+  for side in a b; do rm -rf "${work:?}/$side" && mkdir "$work/$side"; done
+  (cd "$work/a" && "$reference" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
+  (cd "$work/b" && "${other[@]}" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
+  for format in text json; do
+    (cd "$work/a" && "$reference" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
+    (cd "$work/b" && "${other[@]}" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
+  done
+  for side in a b; do strip_cr "$work/$side"/{stdout,stderr,report.text,report.json}; done
+  compare "clock '${clock:0:40}', IF '${if_text:0:40}'"
+done
 # Frequency plans: the text, the JSON and the chart, and the warnings that
 # the chart leaves to standard error.
 plans=(

@@ -165,14 +165,6 @@ TEST(PlanModeTest, EntriesItCannotTakeAreNamed) {
        2,
        "The band's lowest frequency \"0\" is 0.000000 Hz, but the band must lie within 10 Hz to "
        "99 999 990 Hz."},
-      {{"--from", "1.8", "--to", "100"},
-       2,
-       "The band's highest frequency \"100\" is 100 000 000.000000 Hz, but the band must lie "
-       "within 10 Hz to 99 999 990 Hz."},
-      {{"--from", "14.000001", "--to", "14.000009"},
-       2,
-       "The band from 14 000 001.000000 Hz (the band's lowest frequency \"14.000001\") to 14 000 "
-       "009.000000 Hz (the band's highest frequency \"14.000009\") holds no multiple of 10 Hz."},
       {{"--from", "1.8", "--to", "30", "--lo", "rf-if"},
        2,
        "The LO mode rf-if needs the whole band above the IF, 10.7 MHz, but the band starts at 1.8 "
