@@ -34,8 +34,8 @@ struct Options {
   Format format = Format::kText;
   std::optional<std::string> from, to;
   std::string set, measured;
-  std::optional<std::string>
-      lo;  // the plan's LO mode as typed, for the core to read; none: its default
+  // The plan's LO mode as typed, for the core to read; none: the default.
+  std::optional<std::string> lo;
   // The check's: -c only where given (without it the clock is inferred), the
   // byte order, and the files to read ("-" for standard input).
   std::optional<std::string> check_clock;
