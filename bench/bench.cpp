@@ -11,10 +11,10 @@
 #include <sys/resource.h>
 
 #include "Lines.h"
-#include "plan.h"
 #include "summed_decades.h"
 #include "table_files.h"
 #include "tables.h"
+#include "uses.h"
 
 namespace {
 

@@ -21,6 +21,21 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
+# Console text may end its lines in CR LF on Windows; the tables may not.
+strip_cr() {
+  for text in "$@"; do tr -d '\r' <"$text" >"$text.lf" && mv "$text.lf" "$text"; done
+}
+
+compare() {
+  if diff -r "$work/a" "$work/b" >"$work/diff" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "differs: $1"
+    head -n 20 "$work/diff"
+  fi
+}
+
 for entry in "${cases[@]}"; do
   clock="${entry%%|*}"
   if_text="${entry#*|}"
@@ -31,19 +46,44 @@ for entry in "${cases[@]}"; do
     (cd "$work/a" && "$reference" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
     (cd "$work/b" && "${other[@]}" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
   done
-  # Console text may end its lines in CR LF on Windows; the tables may not.
-  for side in a b; do
-    for text in stdout stderr report.text report.json; do
-      tr -d '\r' <"$work/$side/$text" >"$work/$side/$text.lf" && mv "$work/$side/$text.lf" "$work/$side/$text"
-    done
-  done
-  if diff -r "$work/a" "$work/b" >"$work/diff" 2>&1; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "differs: clock '${clock:0:40}', IF '${if_text:0:40}'"
-    head -n 20 "$work/diff"
-  fi
+  for side in a b; do strip_cr "$work/$side"/{stdout,stderr,report.text,report.json}; done
+  compare "clock '${clock:0:40}', IF '${if_text:0:40}'"
 done
+# Frequency plans: the text, the JSON and the chart, and the warnings that
+# the chart leaves to standard error.
+plans=(
+  "-c 180 -i 9 --from 1.8 --to 30" "-c 50 -i 10.7 --from 10 --to 20"
+  "-c 180 -i 45 --from 0.1 --to 30 --lo if-rf" "-c 125 -i 10.7000003 --from 14 --to 14.35 --lo rf-if"
+)
+for plan in "${plans[@]}"; do
+  read -r -a args <<<"$plan"
+  for side in a b; do rm -rf "${work:?}/$side" && mkdir "$work/$side"; done
+  for format in text json svg; do
+    (cd "$work/a" && "$reference" --plan "${args[@]}" --format "$format" >"plan.$format" 2>"plan.$format.err")
+    (cd "$work/b" && "${other[@]}" --plan "${args[@]}" --format "$format" >"plan.$format" 2>"plan.$format.err")
+  done
+  for side in a b; do strip_cr "$work/$side"/plan.*; done
+  compare "--plan $plan"
+done
+
+# Checks of tables that the reference writes, as files and on standard
+# input, the clock inferred and given.
+for clock in 50 180 66.66 49.99997; do
+  for side in a b; do
+    rm -rf "${work:?}/$side" && mkdir "$work/$side"
+    (cd "$work/$side" && "$reference" --quiet --clock "$clock" --if 10.7)
+  done
+  for side in a b; do
+    if [ "$side" = a ]; then run=("$reference"); else run=("${other[@]}"); fi
+    (
+      cd "$work/$side" &&
+        "${run[@]}" --check iftable.inc decades.inc >check.text 2>&1
+      "${run[@]}" --check --format json -c 50 - decades.inc <iftable.inc >check.json 2>&1
+    )
+    strip_cr "$work/$side"/check.*
+  done
+  compare "--check, tables of a $clock MHz clock"
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

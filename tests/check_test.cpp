@@ -17,6 +17,7 @@
 #include "retyped_tables.h"
 #include "tables.h"
 #include "tuning.h"
+#include "uses.h"
 
 namespace dds {
 namespace {
@@ -190,7 +191,7 @@ TEST(CheckTest, OwnFilesGiveTheClockTheyWereMadeFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("clock ") + c.clock + " MHz, IF " + c.if_text + " MHz");
     const Tables tables = ComputeTables(c.clock, c.if_text);
-    const Check check = CheckTables(OwnFiles(tables), std::nullopt);
+    const Check check = CheckTables({OwnFiles(tables), std::nullopt});
     ASSERT_TRUE(check.inferred);
     const std::vector<Known> known = KnownWords(tables);
     ExpectInterval(*check.inferred, known, Rounding::kNearest);
@@ -221,7 +222,7 @@ TEST(CheckTest, TieAtAnEndOfTheIntervalGoesToTheEvenWord) {
       text += "  retlw " + std::to_string(k == 0 ? word : 0u) +
               (k == 0 ? std::string(" ; ") + stated : "") + "\n";
     }
-    const Check check = CheckTables({{"t.inc", text}}, std::nullopt);
+    const Check check = CheckTables({{{"t.inc", text}}, std::nullopt});
     ASSERT_TRUE(check.inferred);
     EXPECT_EQ(check.inferred->interval.from_hz, two32);
     EXPECT_EQ(check.inferred->interval.from_included, included);
@@ -233,7 +234,7 @@ TEST(CheckTest, TieAtAnEndOfTheIntervalGoesToTheEvenWord) {
   // The same tie in our own files: at 4294.967296 MHz the IF 2.5 Hz gives
   // the word 2, and the interval starts at 2^32 Hz, included.
   const Tables tables = ComputeTables("4294.967296", "0.0000025");
-  const Check check = CheckTables(OwnFiles(tables), std::nullopt);
+  const Check check = CheckTables({OwnFiles(tables), std::nullopt});
   ASSERT_TRUE(check.inferred);
   ExpectInterval(*check.inferred, KnownWords(tables), Rounding::kNearest);
   EXPECT_EQ(check.inferred->interval.from_hz, two32);
@@ -255,8 +256,9 @@ TEST(CheckTest, RetypedInEveryNotationAndByteOrderReadsTheSameWords) {
       SCOPED_TRACE(std::string(msb_first ? "most" : "least") + " significant byte first");
       const std::string text = testing::RetypedTable(words, comments, msb_first, line_end);
       const Check check = CheckTables(
-          {{"retyped.inc", text}}, std::nullopt,
-          msb_first ? ByteOrder::kMostSignificantFirst : ByteOrder::kLeastSignificantFirst);
+          {{{"retyped.inc", text}},
+           std::nullopt,
+           msb_first ? ByteOrder::kMostSignificantFirst : ByteOrder::kLeastSignificantFirst});
       EXPECT_EQ(WordsOf(check), words) << text;
       ASSERT_TRUE(check.inferred);
       ExpectInterval(*check.inferred, known, Rounding::kNearest);
@@ -269,7 +271,7 @@ TEST(CheckTest, RetypedInEveryNotationAndByteOrderReadsTheSameWords) {
   }
   // Read in the wrong order, the same file gives other words.
   const std::string text = testing::RetypedTable(words, comments, true);
-  EXPECT_NE(WordsOf(CheckTables({{"retyped.inc", text}}, "50")), words);
+  EXPECT_NE(WordsOf(CheckTables({{{"retyped.inc", text}}, "50"})), words);
 }
 
 TEST(CheckTest, EveryNotationOfEveryByte) {
@@ -377,7 +379,7 @@ TEST(CheckTest, TruncatedTablesGiveTheFloorIntervalAndEveryRoundedDownWordFlagge
   const std::vector<Known> known = KnownWords(tables);
   for (const std::optional<std::string_view> clock : {std::optional<std::string_view>{}, {"125"}}) {
     SCOPED_TRACE(clock ? "clock given" : "clock inferred");
-    const Check check = CheckTables(OwnFiles(tables), clock);
+    const Check check = CheckTables({OwnFiles(tables), clock});
     ASSERT_TRUE(check.inferred);
     ExpectInterval(*check.inferred, known, Rounding::kFloor);
     EXPECT_TRUE(Inside(check.inferred->interval, Q(tables.clock_hz)));
@@ -409,7 +411,7 @@ TEST(CheckTest, OneWrongCommentIsOutvotedAndFlagged) {
   ASSERT_NE(files[0].text.find(stated), std::string::npos);
   files[0].text.replace(files[0].text.find(stated), stated.size(), "14.025 MHz");
 
-  const Check check = CheckTables(files, std::nullopt);
+  const Check check = CheckTables({files, std::nullopt});
   ASSERT_TRUE(check.inferred);
   std::vector<Known> decades = KnownWords(tables);
   decades.erase(decades.begin());
@@ -429,7 +431,7 @@ TEST(CheckTest, OneWrongCommentIsOutvotedAndFlagged) {
   EXPECT_NE(check.warnings[0].find("LSB below"), std::string::npos) << check.warnings[0];
 
   // Alone, the IF table is consistent with the clock its comment implies.
-  const Check alone = CheckTables({files[0]}, std::nullopt);
+  const Check alone = CheckTables({{files[0]}, std::nullopt});
   ASSERT_TRUE(alone.inferred);
   ExpectInterval(*alone.inferred, {{tables.if_word->word, mpq_class(14025000)}},
                  Rounding::kNearest);
@@ -438,7 +440,7 @@ TEST(CheckTest, OneWrongCommentIsOutvotedAndFlagged) {
 
 TEST(CheckTest, GivenClockOutsideTheWordsIntervalIsWarned) {
   const Tables tables = ComputeTables("179.9985", "10.7");
-  const Check check = CheckTables(OwnFiles(tables), "180");
+  const Check check = CheckTables({OwnFiles(tables), "180"});
   ASSERT_TRUE(check.inferred);
   ExpectInterval(*check.inferred, KnownWords(tables), Rounding::kNearest);
   EXPECT_TRUE(check.clock_given);
@@ -457,20 +459,20 @@ TEST(CheckTest, GivenClockOutsideTheWordsIntervalIsWarned) {
     }
   }
   // At the clock they were made for: nothing to warn of.
-  EXPECT_TRUE(CheckTables(OwnFiles(tables), "179.9985").warnings.empty());
+  EXPECT_TRUE(CheckTables({OwnFiles(tables), "179.9985"}).warnings.empty());
 }
 
 TEST(CheckTest, ClockEntries) {
   const Tables tables = ComputeTables("50", "10.7");
-  const Check typo = CheckTables(OwnFiles(tables), "5O");
+  const Check typo = CheckTables({OwnFiles(tables), "5O"});
   ASSERT_FALSE(typo.warnings.empty());
   EXPECT_EQ(typo.warnings[0], "The clock \"5O\" was read as 5 MHz: \"O\" was ignored.");
   EXPECT_EQ(typo.clock_mhz, "5");
   for (const char* zero : {"0", "", "abc"}) {
     SCOPED_TRACE(zero);
-    EXPECT_THROW(CheckTables(OwnFiles(tables), zero), EntryError);
+    EXPECT_THROW(CheckTables({OwnFiles(tables), zero}), EntryError);
   }
-  const Check above = CheckTables(OwnFiles(ComputeTables("200", "10.7")), std::nullopt);
+  const Check above = CheckTables({OwnFiles(ComputeTables("200", "10.7")), std::nullopt});
   EXPECT_EQ(above.warnings,
             std::vector<std::string>{"The clock is above the AD9851's maximum of 180 MHz."});
 }
@@ -478,7 +480,7 @@ TEST(CheckTest, ClockEntries) {
 TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
   const std::string no_comment = "  retlw 039h\n  retlw 0B4h\n  retlw 0C8h\n  retlw 036h\n";
   try {
-    CheckTables({{"if.inc", no_comment}}, std::nullopt);
+    CheckTables({{{"if.inc", no_comment}}, std::nullopt});
     ADD_FAILURE() << "no error";
   } catch (const ClockNeededError& e) {
     EXPECT_NE(std::string(e.what()).find("give it with -c"), std::string::npos) << e.what();
@@ -487,14 +489,14 @@ TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
   const std::string disagreeing =
       "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw .100 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n";
-  EXPECT_THROW(CheckTables({{"t.inc", disagreeing}}, std::nullopt), ClockNeededError);
+  EXPECT_THROW(CheckTables({{{"t.inc", disagreeing}}, std::nullopt}), ClockNeededError);
   // Three that agree two by two on two clocks, rounded either way: the wide
   // first word with either of the others, which exclude each other.
   const std::string ambiguous =
       "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw 0E8h ; 10000\n  retlw 3\n  retlw 0\n  retlw 0\n"
       "  retlw 0E8h ; 8000\n  retlw 3\n  retlw 0\n  retlw 0\n";
-  EXPECT_THROW(CheckTables({{"t.inc", ambiguous}}, std::nullopt), ClockNeededError);
+  EXPECT_THROW(CheckTables({{{"t.inc", ambiguous}}, std::nullopt}), ClockNeededError);
   // The same where the two clocks touch: 1 and 2 for 30 Hz meet at
   // 30 x 2^32 / 1.5 Hz (rounded) and 30 x 2^32 / 2 Hz (truncated), and the
   // word 0 for 3 Hz fits both sides.
@@ -502,13 +504,13 @@ TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
       "  retlw 0 ; 3\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw 2 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw 1 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n";
-  EXPECT_THROW(CheckTables({{"t.inc", touching}}, std::nullopt), ClockNeededError);
-  const Check given = CheckTables({{"t.inc", disagreeing}}, "1");
+  EXPECT_THROW(CheckTables({{{"t.inc", touching}}, std::nullopt}), ClockNeededError);
+  const Check given = CheckTables({{{"t.inc", disagreeing}}, "1"});
   EXPECT_FALSE(given.inferred);
   ASSERT_FALSE(given.warnings.empty());
   EXPECT_NE(given.warnings[0].find("agree on no one clock"), std::string::npos);
 
-  const Check checked = CheckTables({{"if.inc", no_comment}}, "50");
+  const Check checked = CheckTables({{{"if.inc", no_comment}}, "50"});
   ASSERT_EQ(checked.files[0].words.size(), 1u);
   const CheckedWord& word = checked.files[0].words[0];
   EXPECT_EQ(word.word, 0x36C8B439u);
@@ -552,7 +554,7 @@ TEST(CheckTest, FilesThatAreNoTablesNameTheLineAndTheFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      CheckTables({{"t.inc", c.text}}, "50");
+      CheckTables({{{"t.inc", c.text}}, "50"});
       ADD_FAILURE() << "no error";
     } catch (const TableReadError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -581,7 +583,7 @@ TEST(CheckTest, JsonHoldsTheExactValuesNearestDoubles) {
   const Tables tables = FloorTables("10.7");
   std::vector<TableSource> files = OwnFiles(tables);
   files.push_back({"bare.inc", "  retlw 1\n  retlw 0\n  retlw 0\n  retlw 0\n"});
-  const Check check = CheckTables(files, std::nullopt);
+  const Check check = CheckTables({files, std::nullopt});
   const std::string text = CheckJson(check);
   const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text);
   EXPECT_EQ(text.back(), '\n');
@@ -632,7 +634,7 @@ TEST(CheckTest, JsonHoldsTheExactValuesNearestDoubles) {
 TEST(CheckTest, TextShowsTheClockTheWordsAndTheWarnings) {
   // A truncated IF word alone, against the clock it was truncated at.
   const Tables tables = FloorTables("10.7");
-  const std::string text = CheckText(CheckTables({OwnFiles(tables)[0]}, "125"));
+  const std::string text = CheckText(CheckTables({{OwnFiles(tables)[0]}, "125"}));
   EXPECT_EQ(text,
             "Clock: 125 MHz, given\n"
             "  The one word that states its frequency is rounded to the nearest at any\n"

@@ -69,6 +69,29 @@ TEST(ArgumentsTest, EveryGnuFormGivesTheSameOptions) {
          o.set = "7";
          o.measured = "7.0001225";
        })},
+      {{"--pla", "--from=1.8", "--to", "30", "--lo=if-rf", "--format", "svg"}, With([](Options& o) {
+         o.mode = Mode::kPlan;
+         o.from = "1.8";
+         o.to = "30";
+         o.lo = "if-rf";
+         o.format = Format::kSvg;
+       })},
+      // The files in their order among the options; "--" before one that
+      // looks like an option.
+      {{"a.inc", "--check", "-c", "180", "-", "--msb", "--fo", "json", "--", "-b.inc"},
+       With([](Options& o) {
+         o.mode = Mode::kCheck;
+         o.clock = "180";
+         o.check_clock = "180";
+         o.msb_first = true;
+         o.format = Format::kJson;
+         o.files = {"a.inc", "-", "-b.inc"};
+       })},
+      {{"--check", "--strict", "a.inc"}, With([](Options& o) {
+         o.mode = Mode::kCheck;  // no clock given: the check infers it
+         o.strict = true;
+         o.files = {"a.inc"};
+       })},
       {{"--help", "--bogus"}, With([](Options& o) { o.mode = Mode::kHelp; })},  // read no further
       {{"-c", "1", "-h"}, With([](Options& o) { o.mode = Mode::kHelp; })},
       {{"--vers"}, With([](Options& o) { o.mode = Mode::kVersion; })},
@@ -102,7 +125,8 @@ TEST(ArgumentsTest, EachMistakeOfTheOptionsInOurWords) {
       {{"--quiet=1"}, "option '--quiet' doesn't allow an argument"},
       {{"--rep=yes"}, "option '--report' doesn't allow an argument"},
       {{"--f", "json"}, "option '--f' is ambiguous; possibilities: '--format' '--from'"},
-      {{"--c=1"}, "option '--c' is ambiguous; possibilities: '--clock' '--c-header' '--calibrate'"},
+      {{"--c=1"},
+       "option '--c' is ambiguous; possibilities: '--clock' '--c-header' '--calibrate' '--check'"},
       {{"--report", "--format", "xml"}, "invalid argument 'xml' for '--format' (text or json)"},
       {{"stray"}, "extra operand 'stray'"},
       {{"-q", "--", "--report"}, "extra operand '--report'"},

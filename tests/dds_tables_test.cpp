@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "dds_tables_run.h"
 #include "report.h"
 #include "table_files.h"
 #include "tables.h"
@@ -24,22 +25,17 @@
 namespace dds {
 namespace {
 
+using testing::kProgram;
 using testing::Names;
+using testing::OnStandardError;
 using testing::ProgramResult;
 using testing::ReadFile;
 using testing::RunProgram;
+using testing::RunTool;
 using testing::ScratchDir;
 using testing::WriteFile;
 
-const std::string kProgram = DDS_TABLES_PATH;
 const std::string kDone = "Now you can compile source code with MPASM.\n";
-
-ProgramResult RunTool(const std::vector<std::string>& args, const ScratchDir& cwd,
-                      const testing::ChildSetup& setup = {}) {
-  std::vector<std::string> argv = {kProgram};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, cwd.path(), setup);
-}
 
 // The files that GenerateTables itself writes for these texts.
 std::pair<std::string, std::string> Expected(const char* clock, const char* if_text) {
@@ -72,16 +68,6 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
     EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table) << c.clock;
     EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades) << c.clock;
   }
-}
-
-// A warning or error sentence as standard error shows it: lower case, no
-// final stop (these all begin with "The", "Cannot" or an option).
-std::string OnStandardError(std::string sentence) {
-  if (sentence.rfind("The ", 0) == 0 || sentence.rfind("Cannot ", 0) == 0) {
-    sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
-  }
-  if (sentence.back() == '.') sentence.pop_back();
-  return sentence;
 }
 
 // Each warning in the three modes: a writing run prints it and writes the
@@ -923,8 +909,8 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--report", "--output-dir", "x"}, "--report writes no files: it takes no --output-dir"},
       {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
       {{"--report", "--strict"}, "--report writes no files: it takes no --strict"},
-      {{"--format", "json"}, "--format needs --report or --calibrate"},
-      {{"--to", "1"}, "--to needs --report"},
+      {{"--format", "json"}, "--format needs --report, --calibrate, --plan or --check"},
+      {{"--to", "1"}, "--to needs --report or --plan"},
       {{"--report", "--format", "xml"}, "invalid argument 'xml' for '--format' (text or json)"},
       {{"--report", "--from", "0"},
        "The band's lowest frequency \"0\" is 0.000000 Hz, but the band must lie within 10 Hz to "

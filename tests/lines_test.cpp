@@ -254,5 +254,23 @@ TEST(ShownTextTest, EscapesWhatATerminalActsOn) {
   EXPECT_EQ(ShownText(std::string(50, '\x9B')), shown_csi + "...");
 }
 
+TEST(WrappedTest, BreaksAtBlanksButNotWithinAGroupedNumberThatFits) {
+  struct Case {
+    std::string_view text;
+    std::size_t width;
+    std::string wrapped;
+  };
+  const Case cases[] = {
+      {"Short enough.", 20, "Short enough.\n"},
+      // Broken before the number, not between its groups.
+      {"The band reaches 24 999 990 Hz today", 20, "The band reaches\n  24 999 990 Hz\n  today\n"},
+      // A number longer than a line is broken between its groups after all.
+      {"x 1 234 567 890 123 456 789", 12, "x 1 234 567\n  890 123\n  456 789\n"},
+      // Digits apart by a comma or a letter are no grouped number.
+      {"lines 3, 8, 13 and 23", 12, "lines 3, 8,\n  13 and 23\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Wrapped(c.text, c.width, 2), c.wrapped) << c.text;
+}
+
 }  // namespace
 }  // namespace dds

@@ -24,6 +24,7 @@
 #include "tables.h"
 #include "test_support.h"
 #include "tuning.h"
+#include "uses.h"
 #include "warnings.h"
 
 namespace dds {
@@ -326,22 +327,24 @@ TEST(PlanTest, EntriesItCannotTakeAreNamed) {
     std::string message;
   };
   const Case cases[] = {
+      // The band is read as the report reads its own, in the same words.
       {{"180", "9", "0", "30"},
-       "The band's lowest frequency, 0 MHz, is outside the firmware's range of 10 Hz to "
-       "99.99999 MHz."},
+       "The band's lowest frequency \"0\" is 0.000000 Hz, but the band must lie within 10 Hz to "
+       "99 999 990 Hz."},
       {{"180", "9", "0.000001", "30"},  // 1 Hz rounds up to 10 Hz
        ""},
       {{"180", "9", "1.8", "100"},
-       "The band's highest frequency, 100 MHz, is outside the firmware's range of 10 Hz to "
-       "99.99999 MHz."},
+       "The band's highest frequency \"100\" is 100 000 000.000000 Hz, but the band must lie "
+       "within 10 Hz to 99 999 990 Hz."},
       {{"180", "9", "99.999995", "99.999999"},  // rounded inward, the lowest goes up past the top
-       "The band's lowest frequency, 99.999995 MHz, is outside the firmware's range of 10 Hz to "
-       "99.99999 MHz."},
+       "The band's lowest frequency \"99.999995\" is 99 999 995.000000 Hz, but the band must lie "
+       "within 10 Hz to 99 999 990 Hz."},
       {{"180", "9", "30", "1.8"},
-       "The band's highest frequency, 1.8 MHz, is below the band's lowest frequency, 30 MHz."},
+       "The band from 30 000 000.000000 Hz (the band's lowest frequency \"30\") to 1 800 "
+       "000.000000 Hz (the band's highest frequency \"1.8\") holds no multiple of 10 Hz."},
       {{"180", "9", "14.000001", "14.000009"},
-       "The band from 14.000001 MHz to 14.000009 MHz holds no multiple of 10 Hz, the firmware's "
-       "step."},
+       "The band from 14 000 001.000000 Hz (the band's lowest frequency \"14.000001\") to 14 000 "
+       "009.000000 Hz (the band's highest frequency \"14.000009\") holds no multiple of 10 Hz."},
       {{"180", "9", "1.8", "30", "RF+IF"},
        "The LO mode \"RF+IF\" is none of rf+if, rf-if and if-rf."},
       {{"180", "9", "1.8", "30", ""}, "The LO mode \"\" is none of rf+if, rf-if and if-rf."},

@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -22,11 +23,15 @@ enum Id : std::size_t {
   kCHeader,
   kReport,
   kCalibrate,
+  kPlan,
+  kCheck,
   kFormat,
   kFrom,
   kTo,
   kSet,
   kMeasured,
+  kLo,
+  kMsbFirst,
   kHelp,
   kVersion,
   kIdCount
@@ -39,11 +44,13 @@ struct Definition {
 };
 
 constexpr Definition kOptions[kIdCount] = {
-    {"clock", 'c', true},  {"if", 'i', true},       {"output-dir", 'o', true},
-    {"quiet", 'q', false}, {"strict", 0, false},    {"c-header", 0, false},
-    {"report", 0, false},  {"calibrate", 0, false}, {"format", 0, true},
-    {"from", 0, true},     {"to", 0, true},         {"set", 0, true},
-    {"measured", 0, true}, {"help", 'h', false},    {"version", 'V', false},
+    {"clock", 'c', true},    {"if", 'i', true},       {"output-dir", 'o', true},
+    {"quiet", 'q', false},   {"strict", 0, false},    {"c-header", 0, false},
+    {"report", 0, false},    {"calibrate", 0, false}, {"plan", 0, false},
+    {"check", 0, false},     {"format", 0, true},     {"from", 0, true},
+    {"to", 0, true},         {"set", 0, true},        {"measured", 0, true},
+    {"lo", 0, true},         {"msb-first", 0, false}, {"help", 'h', false},
+    {"version", 'V', false},
 };
 
 // getopt_long's value for a long option: above every character (musl gives
@@ -138,39 +145,73 @@ std::string Mistake(char** argv) {
   return "option " + option + " is ambiguous; possibilities:" + candidates;
 }
 
-Format FormatNamed(std::string_view name) {
+// The mode that each mode option chooses.
+Mode ModeOf(std::size_t id) {
+  switch (id) {
+    case kReport:
+      return Mode::kReport;
+    case kCalibrate:
+      return Mode::kCalibrate;
+    case kPlan:
+      return Mode::kPlan;
+    default:
+      return Mode::kCheck;
+  }
+}
+
+// The formats a mode prints: the plan's chart besides text and JSON.
+Format FormatNamed(std::string_view name, Mode mode) {
   if (name == "text") return Format::kText;
   if (name == "json") return Format::kJson;
+  if (mode == Mode::kPlan) {
+    if (name == "svg") return Format::kSvg;
+    throw UsageError("invalid argument " + Quoted(name) + " for '--format' (text, json or svg)");
+  }
   throw UsageError("invalid argument " + Quoted(name) + " for '--format' (text or json)");
 }
 
 using Given = std::array<bool, kIdCount>;
 
-// Options that make no sense together, and options for a mode not chosen.
-void CheckCombinations(const Options& options, const Given& given,
+// Options that make no sense together, and options for a mode not chosen;
+// then what the chosen mode needs. `mode_option` is the option that chose it
+// (kIdCount for none).
+void CheckCombinations(const Options& options, const Given& given, std::size_t mode_option,
                        const std::vector<std::string_view>& operands) {
-  if (!operands.empty()) throw UsageError("extra operand " + Quoted(operands.front()));
-  if (options.mode == Mode::kReport || options.mode == Mode::kCalibrate) {
-    const bool report = options.mode == Mode::kReport;
-    const std::string mode = LongName(report ? kReport : kCalibrate);
+  if (!operands.empty() && options.mode != Mode::kCheck) {
+    throw UsageError("extra operand " + Quoted(operands.front()));
+  }
+  if (mode_option != kIdCount) {
+    const std::string mode = LongName(mode_option);
     // A calibration prints a result as a writing run prints its message, so
-    // -q and --strict mean there what they mean for a writing run.
+    // -q means there what it means for a writing run; --strict refuses any
+    // warning wherever it is taken.
     std::vector<Id> writing_only = {kOutputDir, kCHeader};
-    if (report) writing_only.insert(writing_only.begin() + 1, {kQuiet, kStrict});
+    if (options.mode != Mode::kCalibrate) writing_only.insert(writing_only.begin() + 1, kQuiet);
+    if (options.mode == Mode::kReport) writing_only.insert(writing_only.begin() + 2, kStrict);
     for (const Id id : writing_only) {
       if (given[id]) throw UsageError(mode + " writes no files: it takes no " + LongName(id));
     }
   } else if (given[kFormat]) {
-    throw UsageError("--format needs --report or --calibrate");
+    throw UsageError("--format needs --report, --calibrate, --plan or --check");
   }
-  for (const Id id : {kFrom, kTo}) {
-    if (given[id] && options.mode != Mode::kReport) {
-      throw UsageError(LongName(id) + " needs --report");
-    }
-  }
-  for (const Id id : {kSet, kMeasured}) {
-    if (given[id] && options.mode != Mode::kCalibrate) {
-      throw UsageError(LongName(id) + " needs --calibrate");
+  // Each option that belongs to some modes only, and the modes it belongs to.
+  struct Belonging {
+    Id id;
+    std::vector<Mode> modes;
+    const char* needs;
+  };
+  const Belonging belongings[] = {
+      {kFrom, {Mode::kReport, Mode::kPlan}, "--report or --plan"},
+      {kTo, {Mode::kReport, Mode::kPlan}, "--report or --plan"},
+      {kSet, {Mode::kCalibrate}, "--calibrate"},
+      {kMeasured, {Mode::kCalibrate}, "--calibrate"},
+      {kLo, {Mode::kPlan}, "--plan"},
+      {kMsbFirst, {Mode::kCheck}, "--check"},
+  };
+  for (const Belonging& belonging : belongings) {
+    if (given[belonging.id] && std::find(belonging.modes.begin(), belonging.modes.end(),
+                                         options.mode) == belonging.modes.end()) {
+      throw UsageError(LongName(belonging.id) + " needs " + belonging.needs);
     }
   }
   if (options.mode == Mode::kCalibrate) {
@@ -182,6 +223,18 @@ void CheckCombinations(const Options& options, const Given& given,
     // scripts that want every value.
     if (options.quiet && options.format == Format::kJson) {
       throw UsageError("--quiet and --format json exclude each other");
+    }
+  }
+  if (options.mode == Mode::kPlan) {
+    for (const Id id : {kFrom, kTo}) {
+      if (!given[id]) throw UsageError("--plan needs " + LongName(id));
+    }
+  }
+  if (options.mode == Mode::kCheck) {
+    if (given[kIf]) throw UsageError("--check takes no --if: the tables hold the IF's word");
+    if (operands.empty()) throw UsageError("--check needs a FILE to read (- for standard input)");
+    if (std::count(operands.begin(), operands.end(), "-") > 1) {
+      throw UsageError("--check reads standard input (-) only once");
     }
   }
 }
@@ -201,6 +254,7 @@ Options ParseArguments(int argc, char** argv) {
   Options options;
   Given given{};
   std::size_t mode_option = kIdCount;  // the option that chose the mode, until one does
+  std::string_view format;             // read once the mode is known
   for (;;) {
     const int got = getopt_long(argc, argv, kShortOptions.data(), kLongOptions.data(), nullptr);
     if (got == -1) break;
@@ -229,14 +283,16 @@ Options ParseArguments(int argc, char** argv) {
         break;
       case kReport:
       case kCalibrate:
+      case kPlan:
+      case kCheck:
         if (mode_option != kIdCount && mode_option != id) {
           throw UsageError(LongName(mode_option) + " and " + LongName(id) + " exclude each other");
         }
         mode_option = id;
-        options.mode = id == kReport ? Mode::kReport : Mode::kCalibrate;
+        options.mode = ModeOf(id);
         break;
       case kFormat:
-        options.format = FormatNamed(optarg);
+        format = optarg;
         break;
       case kFrom:
         options.from = optarg;
@@ -250,15 +306,26 @@ Options ParseArguments(int argc, char** argv) {
       case kMeasured:
         options.measured = optarg;
         break;
+      case kLo:
+        options.lo = optarg;
+        break;
+      case kMsbFirst:
+        options.msb_first = true;
+        break;
       case kHelp:
         return Answering(Mode::kHelp);
       case kVersion:
         return Answering(Mode::kVersion);
     }
   }
+  if (given[kFormat] && mode_option != kIdCount) options.format = FormatNamed(format, options.mode);
   // After the scan getopt_long has moved the operands to the end.
   std::vector<std::string_view> operands(argv + optind, argv + argc);
-  CheckCombinations(options, given, operands);
+  CheckCombinations(options, given, mode_option, operands);
+  if (options.mode == Mode::kCheck) {
+    if (given[kClock]) options.check_clock = options.clock;
+    options.files.assign(operands.begin(), operands.end());
+  }
   return options;
 }
 
@@ -268,6 +335,10 @@ std::string_view HelpText() {
          "                  [--format text|json]\n"
          "  or:  dds-tables --calibrate -c CLOCK --set MHZ --measured MHZ [-q] [--strict]\n"
          "                  [--format text|json]\n"
+         "  or:  dds-tables --plan -c CLOCK -i IF --from MHZ --to MHZ\n"
+         "                  [--lo rf+if|rf-if|if-rf] [--format text|json|svg] [--strict]\n"
+         "  or:  dds-tables --check [-c CLOCK] [--msb-first] [--format text|json]\n"
+         "                  [--strict] FILE...\n"
          "Write the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
          "into the current directory, as the calculator window's Calculate does.\n"
          "\n"
@@ -281,13 +352,23 @@ std::string_view HelpText() {
          "      --strict            treat every warning as an error\n"
          "      --c-header          also write dds_tables.h, for C firmware\n"
          "      --report            write no files: show what each word produces\n"
-         "      --from=MHZ          report: lowest summed frequency (default 10 Hz)\n"
+         "      --from=MHZ          report: lowest summed frequency (default 10 Hz);\n"
+         "                            plan: lowest RF\n"
          "      --to=MHZ            report: highest summed frequency (default the last\n"
-         "                            10 Hz step below half the clock)\n"
+         "                            10 Hz step below half the clock); plan: highest RF\n"
          "      --calibrate         write no files: the true clock from a measurement\n"
          "      --set=MHZ           calibrate: the frequency the firmware is tuned to\n"
          "      --measured=MHZ      calibrate: what a counter reads at --set\n"
-         "      --format=text|json  the report or calibration as text or as JSON\n"
+         "      --plan              write no files: a receiver's LO across the band, its\n"
+         "                            error, its image and the spur crossings\n"
+         "      --lo=MODE           plan: LO = RF + IF (rf+if, the default), RF - IF\n"
+         "                            (rf-if) or IF - RF (if-rf)\n"
+         "      --check             write no files: what the tables in the FILEs (- for\n"
+         "                            standard input) give, and the clock they were\n"
+         "                            made for, unless -c gives it\n"
+         "      --msb-first         check: each word's most significant byte first\n"
+         "      --format=text|json  the report, calibration, plan or check as text or\n"
+         "                            as JSON; the plan also as svg, a chart\n"
          "                            (default text)\n"
          "  -h, --help              show this help and exit\n"
          "  -V, --version           show the version and exit\n"

@@ -10,14 +10,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
 // What the run does. Each mode is chosen by its own option; a writing run is
 // what happens without one, as in the window.
-enum class Mode { kWrite, kReport, kCalibrate, kHelp, kVersion };
+enum class Mode { kWrite, kReport, kCalibrate, kPlan, kCheck, kHelp, kVersion };
 
-enum class Format { kText, kJson };
+// SVG only for the plan, whose chart it is.
+enum class Format { kText, kJson, kSvg };
 
 // The arguments, read and checked: every combination that ParseArguments
 // accepts is one that the mode can run.
@@ -32,6 +34,13 @@ struct Options {
   Format format = Format::kText;
   std::optional<std::string> from, to;
   std::string set, measured;
+  // The plan's LO mode as typed, for the core to read; none: the default.
+  std::optional<std::string> lo;
+  // The check's: -c only where given (without it the clock is inferred), the
+  // byte order, and the files to read ("-" for standard input).
+  std::optional<std::string> check_clock;
+  bool msb_first = false;
+  std::vector<std::string> files;
 
   bool operator==(const Options&) const = default;
 };

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // dds-tables: the Calculate run of the calculator window, for Makefiles and
 // scripts. Same texts, same arithmetic, same bytes; no display needed.
+#include <cstddef>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "entry_error.h"
 #include "file_replace.h"
 #include "messages.h"
+#include "read_input.h"
 #include "table_files.h"
+#include "text.h"
 #include "uses.h"
 
 namespace {
@@ -56,6 +60,60 @@ int CalibrateRun(const Options& options) {
   return 0;
 }
 
+int PlanRun(const Options& options) {
+  dds::PlanEntries entries{options.clock, options.intermediate, *options.from, *options.to};
+  if (options.lo) entries.lo = *options.lo;
+  const dds::Plan plan = dds::MakePlan(entries);
+  // The text and the JSON list their warnings themselves; the chart cannot.
+  if ((options.format == Format::kSvg || options.strict) &&
+      !cli::WarningsAllowRun(plan.warnings, options.strict, "no result was printed")) {
+    return cli::kFailure;
+  }
+  switch (options.format) {
+    case Format::kJson:
+      console::Out(dds::PlanJson(plan));
+      break;
+    case Format::kSvg:
+      console::Out(dds::PlanSvg(plan));
+      break;
+    case Format::kText:
+      console::Out(dds::PlanText(plan));
+      break;
+  }
+  return 0;
+}
+
+// A table file is a few kB; anything past this is no table.
+constexpr std::size_t kLargestTable = std::size_t{1} << 20;
+
+dds::TableSource ReadTable(const std::string& operand) {
+  const bool standard_input = operand == "-";
+  dds::TableSource source{standard_input ? std::string(dds::kStandardInputName) : operand, {}};
+  source.text = standard_input ? dds::ReadStandardInputAtMost(kLargestTable + 1)
+                               : dds::ReadFileAtMost(operand, kLargestTable + 1);
+  if (source.text.size() > kLargestTable) {
+    throw std::runtime_error("Cannot read " + dds::EscapeControls(source.name) +
+                             ": it is larger than 1 MiB, far larger than any table of tuning "
+                             "words.");
+  }
+  return source;
+}
+
+int CheckRun(const Options& options) {
+  dds::CheckEntries entries;
+  for (const std::string& file : options.files) entries.files.push_back(ReadTable(file));
+  entries.clock = options.check_clock;
+  if (options.msb_first) entries.order = dds::ByteOrder::kMostSignificantFirst;
+  const dds::Check check = dds::CheckTables(entries);
+  // The text and the JSON list their warnings themselves.
+  if (options.strict &&
+      !cli::WarningsAllowRun(check.warnings, options.strict, "no result was printed")) {
+    return cli::kFailure;
+  }
+  console::Out(options.format == Format::kJson ? dds::CheckJson(check) : dds::CheckText(check));
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   try {
     const Options options = cli::ParseArguments(argc, argv);
@@ -70,6 +128,10 @@ int Run(int argc, char** argv) {
         return CalibrateRun(options);
       case Mode::kReport:
         return ReportRun(options);
+      case Mode::kPlan:
+        return PlanRun(options);
+      case Mode::kCheck:
+        return CheckRun(options);
       case Mode::kWrite:
         break;
     }

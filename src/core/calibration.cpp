@@ -22,9 +22,7 @@ Rational Abs(const Rational& value) { return value < 0 ? Rational(-value) : valu
 }  // namespace
 
 std::optional<std::uint64_t> FirmwareFrequency(const Rational& hz) {
-  // To nearest, ties to even: floor(hz + 1/2), one less on an exact tie that lands odd.
-  Integer whole = Floor(hz + Rational(1, 2));
-  if (Rational(whole) - hz == Rational(1, 2) && bit_test(whole, 0)) --whole;
+  const Integer whole = RoundedToEven(hz);
   if (whole < kLowestSummedHz || whole > kHighestSummedHz || whole % 10 != 0) return std::nullopt;
   return whole.convert_to<std::uint64_t>();
 }

@@ -2,9 +2,9 @@
 #include "check.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "Lines.h"
+#include "figures.h"
 #include "json.h"
 #include "synthesizer.h"
 #include "text.h"
@@ -16,17 +16,6 @@ namespace dds {
 namespace {
 
 constexpr int kDecimals = 3;
-
-const Rational& WordModulus() {
-  static const Rational modulus(kWordModulus);
-  return modulus;
-}
-
-Rational PowerOfTen(int power) {
-  const Integer scale =
-      boost::multiprecision::pow(Integer(10), static_cast<unsigned>(std::abs(power)));
-  return power >= 0 ? Rational(scale) : Rational(Integer(1), scale);
-}
 
 // Clocks above 0 Hz; while words are intersected the upper end may be open-ended.
 struct Span {
@@ -40,8 +29,8 @@ struct Span {
 // The clocks at which `word` is `hz` rounded to nearest, ties to even: where
 // hz × 2^32 / clock lies within half a unit of the word, its ends included
 // for an even word (a tie goes to it) and left out for an odd one.
-Span NearestSpan(std::uint32_t word, const Rational& hz) {
-  const Rational scaled = hz * WordModulus();
+Span NearestSpan(Word word, const Rational& hz) {
+  const Rational scaled = hz * kWordModulus;
   const bool even = word % 2 == 0;
   Span span{false, scaled / (Rational(word) + Rational(1, 2)), even, std::nullopt, even};
   if (word > 0) span.to = scaled / (Rational(word) - Rational(1, 2));
@@ -49,8 +38,8 @@ Span NearestSpan(std::uint32_t word, const Rational& hz) {
 }
 
 // The clocks at which `word` is `hz` truncated: word <= hz × 2^32 / clock < word + 1.
-Span FloorSpan(std::uint32_t word, const Rational& hz) {
-  const Rational scaled = hz * WordModulus();
+Span FloorSpan(Word word, const Rational& hz) {
+  const Rational scaled = hz * kWordModulus;
   Span span{false, scaled / (Rational(word) + 1), false, std::nullopt, true};
   if (word > 0) span.to = scaled / Rational(word);
   return span;
@@ -153,7 +142,7 @@ std::optional<Meeting> BestMeeting(const std::vector<Span>& spans) {
 
 // A word that states its frequency.
 struct Stated {
-  std::uint32_t word;
+  Word word;
   Rational hz;
 };
 
@@ -210,25 +199,6 @@ std::pair<Rational, int> ShortestClock(const ClockInterval& interval) {
   return {interval.from_hz, 9};  // a single clock that no short decimal gives: itself
 }
 
-Integer RoundedToEven(const Rational& value) {
-  Integer whole = Floor(value + Rational(1, 2));
-  if (Rational(whole) - value == Rational(1, 2) && bit_test(whole, 0)) --whole;
-  return whole;
-}
-
-// "1 234 567": the digits of an integer text in groups of three, from the
-// point or the end, a sign left where it is.
-std::string Grouped(std::string text) {
-  std::size_t end = text.find('.');
-  if (end == std::string::npos) end = text.size();
-  const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
-  for (std::size_t at = end; at > first + 3;) {
-    at -= 3;
-    text.insert(at, 1, ' ');
-  }
-  return text;
-}
-
 std::string Hz(const Rational& value) { return Grouped(FixedText(value, kDecimals)); }
 
 // A stated frequency as its comment gave it: no more decimals than it has,
@@ -243,7 +213,7 @@ std::string Lsb(const Integer& off) {
   return Grouped(DigitsOf(abs(off))) + (off < 0 ? " LSB below" : " LSB above");
 }
 
-std::string MegahertzText(const Check& check) { return check.clock_mhz + " MHz"; }
+std::string ClockText(const Check& check) { return check.clock_mhz + " MHz"; }
 
 std::string IntervalText(const ClockInterval& interval) {
   return "from " + Hz(interval.from_hz) + " Hz to " + Hz(interval.to_hz) + " Hz";
@@ -256,33 +226,25 @@ std::string Places(const std::vector<std::pair<std::string, int>>& places) {
     if (files.empty() || files.back().first != file) files.push_back({file, {}});
     files.back().second.push_back(line);
   }
-  const auto listed = [](const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-      text += items[i];
-    }
-    return text;
-  };
   std::vector<std::string> parts;
   for (const auto& [file, lines] : files) {
     std::vector<std::string> numbers;
     for (const int line : lines) numbers.push_back(std::to_string(line));
-    parts.push_back(file + (lines.size() == 1 ? " line " : " lines ") + listed(numbers));
+    parts.push_back(file + (lines.size() == 1 ? " line " : " lines ") + Listed(numbers));
   }
-  return listed(parts);
+  return Listed(parts);
 }
 
 CheckedWord Checked(const ReadWord& read, const Rational& clock) {
   CheckedWord checked;
   checked.line = read.line;
   checked.word = read.word;
-  checked.actual_hz = Rational(read.word) * clock / WordModulus();
+  checked.actual_hz = Rational(read.word) * clock / kWordModulus;
   if (!read.stated_hz) return checked;
   checked.stated_hz = read.stated_hz;
   checked.error_hz = checked.actual_hz - *read.stated_hz;
-  const Rational units = *read.stated_hz * WordModulus() / clock;
-  const Integer modulus = Integer(1) << 32;
+  const Rational units = *read.stated_hz * kWordModulus / clock;
+  const Integer modulus(kWordModulus);
   const Integer nearest = RoundedToEven(units) % modulus;
   checked.off_lsb = Integer(read.word) - nearest;
   checked.floor = *checked.off_lsb != 0 && Integer(read.word) == Floor(units) % modulus;
@@ -298,19 +260,20 @@ void WordWarnings(Check& check) {
   for (const CheckedFile& file : check.files) {
     for (const CheckedWord& word : file.words) {
       if (!word.stated_hz) continue;
-      const std::string where = file.name + ", line " + std::to_string(word.line);
-      if (*word.stated_hz * WordModulus() / check.clock_hz >= WordModulus() - Rational(1, 2)) {
+      const std::string where = EscapeControls(file.name) + ", line " + std::to_string(word.line);
+      if (*word.stated_hz * kWordModulus / check.clock_hz >=
+          Rational(kWordModulus) - Rational(1, 2)) {
         check.warnings.push_back(where + ": " + StatedText(*word.stated_hz) +
                                  " Hz is at or above the clock (to within half a tuning step), so "
                                  "its word wraps: only the low 32 bits remain.");
       }
       if (*word.off_lsb == 0) continue;
       all_floor = all_floor && word.floor;
-      if (word.floor) truncated.push_back({file.name, word.line});
+      if (word.floor) truncated.push_back({EscapeControls(file.name), word.line});
       const Integer nearest = Integer(word.word) - *word.off_lsb;
       off.push_back(where + ": its word " + HexWord(word.word) + " gives " + Hz(word.actual_hz) +
                     " Hz, but its comment states " + StatedText(*word.stated_hz) +
-                    " Hz, whose nearest word is " + HexWord(nearest.convert_to<std::uint32_t>()) +
+                    " Hz, whose nearest word is " + HexWord(nearest.convert_to<Word>()) +
                     ": it is " + Lsb(*word.off_lsb) + " that" +
                     (word.floor ? ", truncated." : "."));
     }
@@ -355,39 +318,6 @@ std::string FitText(const InferredClock& inferred) {
   return text;
 }
 
-// Rows of cells, each column as wide as its widest cell, two blanks apart;
-// `align` says for each column "l" (left) or "r" (right).
-std::string Columns(const std::vector<std::vector<std::string>>& rows, std::string_view align) {
-  std::vector<std::size_t> width(align.size());
-  for (const auto& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
-  }
-  std::string out;
-  for (const auto& row : rows) {
-    std::string line = "  ";
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const std::string pad(width[i] - row[i].size(), ' ');
-      line += (i > 0 ? "  " : "") + (align[i] == 'r' ? pad + row[i] : row[i] + pad);
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line + '\n';
-  }
-  return out;
-}
-
-// Wrapped, but never inside a number whose digits are grouped by blanks.
-std::string WrappedWhole(const std::string& text, std::size_t width, std::size_t indent) {
-  constexpr char kJoin = '\x1F';  // no text of ours holds it
-  std::string joined = text;
-  for (std::size_t i = 1; i + 1 < joined.size(); ++i) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (joined[i] == ' ' && digit(joined[i - 1]) && digit(joined[i + 1])) joined[i] = kJoin;
-  }
-  std::string wrapped = Wrapped(joined, width, indent);
-  std::replace(wrapped.begin(), wrapped.end(), kJoin, ' ');
-  return wrapped;
-}
-
 // How far a word is off the nearest, in LSB, signed; "floor" for a truncated one.
 std::string OffText(const CheckedWord& word) {
   if (!word.off_lsb || *word.off_lsb == 0) return "";
@@ -397,19 +327,13 @@ std::string OffText(const CheckedWord& word) {
 
 }  // namespace
 
-Check CheckTables(const std::vector<TableSource>& files, std::optional<std::string_view> clock_text,
-                  ByteOrder order) {
+Check CheckFiles(const std::vector<TableSource>& files, const std::optional<GivenClock>& given,
+                 ByteOrder order) {
   Check check;
-  if (clock_text) {
-    const double megahertz = NumberFromText(*clock_text);
-    if (megahertz == 0) {
-      throw EntryError("The clock \"" + EscapeControls(*clock_text) +
-                       "\" is 0 MHz: the check needs the clock the tables were made for.");
-    }
+  if (given) {
     check.clock_given = true;
-    check.clock_hz = ExactValue(HzFromMegahertz(megahertz));
-    check.clock_mhz = ShortestText(megahertz);
-    check.warnings = EntryWarnings({{kClockEntry, *clock_text}});
+    check.clock_hz = ExactValue(given->hz);
+    check.clock_mhz = ShortestText(given->megahertz);
   }
   std::vector<std::pair<std::string, ReadTable>> tables;
   std::vector<Stated> stated;
@@ -447,7 +371,7 @@ Check CheckTables(const std::vector<TableSource>& files, std::optional<std::stri
       const auto [made_for, decimals] = ShortestClock(interval);
       check.warnings.push_back("These words were made for a clock of " +
                                FixedText(made_for / 1000000, decimals) + " MHz (" +
-                               IntervalText(interval) + "), not " + MegahertzText(check) + ".");
+                               IntervalText(interval) + "), not " + ClockText(check) + ".");
     }
   } else if (check.clock_given && !stated.empty()) {
     check.warnings.push_back(
@@ -467,9 +391,9 @@ Check CheckTables(const std::vector<TableSource>& files, std::optional<std::stri
 
 std::string CheckText(const Check& check) {
   std::string out =
-      "Clock: " + MegahertzText(check) + (check.clock_given ? ", given\n" : ", inferred\n");
+      "Clock: " + ClockText(check) + (check.clock_given ? ", given\n" : ", inferred\n");
   if (check.inferred) {
-    out += "  " + WrappedWhole(FitText(*check.inferred), 76, 2);
+    out += "  " + Wrapped(FitText(*check.inferred), 76, 2);
   } else if (check.stated_words == 0) {
     out += "  No word states its frequency in a comment.\n";
   } else {
@@ -486,13 +410,9 @@ std::string CheckText(const Check& check) {
                       word.stated_hz ? StatedText(*word.stated_hz) : "-", Hz(word.actual_hz),
                       word.error_hz ? Hz(*word.error_hz) : "-", OffText(word)});
     }
-    out += Columns(rows, "rlrrrrl");
+    out += Columns(rows, "rlrrrrl", 2);
   }
-  for (const std::string& warning : check.warnings) {
-    out += '\n';
-    out += WrappedWhole("Warning: " + warning, 78, 9);
-  }
-  return out;
+  return out + WarningFooter(check.warnings);
 }
 
 std::string CheckJson(const Check& check) {

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "entry_error.h"
 #include "exact.h"
+#include "synthesizer.h"
 #include "table_reader.h"
 
 namespace dds {
@@ -49,8 +49,8 @@ struct InferredClock {
 
 struct CheckedWord {
   int line = 0;  // of its first byte
-  std::uint32_t word = 0;
-  Rational actual_hz;  // word × clock / 2^32
+  Word word = 0;
+  Rational actual_hz;  // word × clock / kWordModulus
   std::optional<Rational> stated_hz;
   std::optional<Rational> error_hz;  // actual - stated
   // word - the nearest word for the stated frequency: 0 where it is the
@@ -77,22 +77,29 @@ struct Check {
   std::vector<std::string> warnings;  // one sentence each, saying why
 };
 
-// Checks `files` together, as the tables of one firmware: one clock for all.
-// `clock_text` is the clock in MHz as the user typed it (read as the entries
-// are, with their warnings); without it the clock is inferred:
+// A clock given for a check, above 0: in Hz as the tables use it, and in MHz
+// as it was read, to be shown.
+struct GivenClock {
+  double hz = 0;
+  double megahertz = 0;
+};
+
+// Checks `files` together, as the tables of one firmware: one clock for all
+// (the use, CheckTables of CheckEntries in uses.h, reads the entries). With
+// a `given` clock that clock is used; without one the clock is inferred:
 // - the clocks for which every stated word is the nearest; else
 // - those for which every stated word is the floor (the words are truncated);
 // - else the clocks on which most stated words agree, when that is more than
 //   half of them, the others being flagged;
 // and of those, the decimal with the fewest digits in MHz. A word that is not
 // the nearest word for its stated frequency at the clock is flagged, and said
-// in a warning, so that a strict run can refuse it.
+// in a warning, so that a strict run can refuse it. The warnings: the
+// reader's (ReadTableWords), then the check's own.
 // Preconditions: `files` is not empty.
-// Throws TableReadError (ReadTableWords) for a file that cannot be read,
-// EntryError for a clock of 0, ClockNeededError where there is no clock, and
-// OverflowError as NumberFromText.
-Check CheckTables(const std::vector<TableSource>& files, std::optional<std::string_view> clock_text,
-                  ByteOrder order = ByteOrder::kLeastSignificantFirst);
+// Throws TableReadError (ReadTableWords) for a file that cannot be read, and
+// ClockNeededError where there is no clock.
+Check CheckFiles(const std::vector<TableSource>& files, const std::optional<GivenClock>& given,
+                 ByteOrder order);
 
 // For people: the clock and how it was found, a table of each file's words
 // (Hz with 3 decimals, in groups of three digits), the warnings.

@@ -64,6 +64,12 @@ Rational PowerOfTwo(int power) {
   return power >= 0 ? Rational(one << power) : Rational(one, one << -power);
 }
 
+Rational PowerOfTen(int power) {
+  const Integer scale =
+      boost::multiprecision::pow(Integer(10), static_cast<unsigned>(power < 0 ? -power : power));
+  return power < 0 ? Rational(Integer(1), scale) : Rational(scale);
+}
+
 Rational ExactValue(double value) {
   if (!std::isfinite(value)) throw InvalidOperationError();
   std::uint64_t significand = 0;
@@ -155,5 +161,11 @@ Integer Floor(const Rational& value) {
 }
 
 Integer Ceil(const Rational& value) { return -Floor(-value); }
+
+Integer RoundedToEven(const Rational& value) {
+  Integer whole = Floor(value + Rational(1, 2));
+  if (Rational(whole) - value == Rational(1, 2) && bit_test(whole, 0)) --whole;
+  return whole;
+}
 
 }  // namespace dds

@@ -45,6 +45,9 @@ inline constexpr int kMaxPowerOfTwo = 16384;
 // Throws std::out_of_range for a power beyond ±kMaxPowerOfTwo.
 Rational PowerOfTwo(int power);
 
+// 10^power, exactly. Precondition: |power| is small enough to hold in memory.
+Rational PowerOfTen(int power);
+
 // Fixed-point text with exactly `decimals` digits after the point (none, and
 // no point, for 0 decimals), rounded to nearest, ties to even; "-" only before
 // a text that is not all zeros. Precondition: decimals >= 0.
@@ -70,6 +73,10 @@ std::string DigitsOf(const Integer& value);
 // The largest integer <= value, and the smallest >= value.
 Integer Floor(const Rational& value);
 Integer Ceil(const Rational& value);
+
+// The integer nearest to value, a tie going to the even one: as a word is
+// rounded from its frequency.
+Integer RoundedToEven(const Rational& value);
 
 }  // namespace dds
 

@@ -1,33 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "figures.h"
 
+#include <algorithm>
+
 #include "text.h"
 
 namespace dds {
 
-namespace {
-
-// A fixed-point text with its whole part's digits grouped in threes by blanks.
-std::string Grouped(const std::string& fixed) {
-  const std::size_t sign = fixed[0] == '-' ? 1 : 0;
-  std::size_t end = fixed.find('.');
-  if (end == std::string::npos) end = fixed.size();
-  std::string out = fixed.substr(0, sign);
+std::string Grouped(std::string_view plain) {
+  const std::size_t sign = !plain.empty() && plain[0] == '-' ? 1 : 0;
+  const std::size_t end = std::min(plain.find('.'), plain.size());
+  std::string out(plain.substr(0, sign));
   for (std::size_t i = sign; i < end; ++i) {
     if (i > sign && (end - i) % 3 == 0) out += ' ';
-    out += fixed[i];
+    out += plain[i];
   }
-  out.append(fixed, end, std::string::npos);
+  out += plain.substr(end);
   return out;
 }
-
-Rational PowerOfTen(int power) {
-  const Integer scale =
-      boost::multiprecision::pow(Integer(10), static_cast<unsigned>(power < 0 ? -power : power));
-  return power < 0 ? Rational(1, scale) : Rational(scale);
-}
-
-}  // namespace
 
 std::string HzText(const Rational& hz) { return Grouped(FixedText(hz, kHzDecimals)); }
 
@@ -53,6 +43,26 @@ std::string SignificantText(const Rational& value, int digits) {
   const Rational scale = PowerOfTen(-decimals);
   return Grouped(FixedText(value / scale, 0) +
                  std::string(static_cast<std::size_t>(-decimals), '0'));
+}
+
+std::string Columns(const std::vector<std::vector<std::string>>& rows, std::string_view align,
+                    std::size_t indent) {
+  std::vector<std::size_t> width(align.size());
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+  }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line(indent, ' ');
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const std::string pad(width[i] - row[i].size(), ' ');
+      if (i > 0) line += "  ";
+      line += align[i] == 'r' ? pad + row[i] : row[i] + pad;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + '\n';
+  }
+  return out;
 }
 
 std::string WarningFooter(const std::vector<std::string>& warnings) {

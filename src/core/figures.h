@@ -8,11 +8,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exact.h"
 
 namespace dds {
+
+// A plain decimal text ("-1234567.125", "343597383") with the digits of its
+// whole part grouped in threes by blanks: "-1 234 567.125", "343 597 383".
+std::string Grouped(std::string_view plain);
 
 // Hz to the µHz: "10 699 999.995995", "-0.000001".
 inline constexpr int kHzDecimals = 6;
@@ -34,8 +39,16 @@ std::string PpmText(const Rational& ppm);
 // threes. Preconditions: value > 0, digits > 0.
 std::string SignificantText(const Rational& value, int digits);
 
+// A table for people: rows of cells, each column as wide as its widest cell
+// and the columns two blanks apart, every line `indent` blanks in and without
+// blanks at its end. `align` gives each column's alignment, 'l' (left) or 'r'
+// (right). Precondition: no row has more cells than `align` has letters.
+std::string Columns(const std::vector<std::vector<std::string>>& rows, std::string_view align,
+                    std::size_t indent = 0);
+
 // The warnings as they close a text report: each on its own paragraph after
-// an empty line, "Warning: " first, wrapped at 78 columns. Empty for none.
+// an empty line, "Warning: " first, wrapped at 78 columns (Wrapped: never
+// within a number grouped in threes). Empty for none.
 std::string WarningFooter(const std::vector<std::string>& warnings);
 
 }  // namespace dds

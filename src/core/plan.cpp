@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <numeric>
 
-#include "Lines.h"
+#include "entry.h"
 #include "entry_error.h"
+#include "figures.h"
 #include "json.h"
 #include "synthesizer.h"
 #include "tables.h"
@@ -17,33 +18,20 @@ namespace dds {
 
 namespace {
 
-constexpr int kHzDecimals = 9;
+// The LO's error in Hz to the nHz: far finer than any step of the LO.
+constexpr int kErrorDecimals = 9;
 constexpr int kMhzDecimals = 6;
 constexpr int kHighestHarmonic = 9;
 constexpr int kLargestDenominator = kHighestHarmonic + 1;
 
 const Rational kMega = 1000000;
 
-// A label such as kFromEntry at the start of a sentence.
-std::string Sentence(std::string_view label) {
-  std::string text(label);
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
-  return text;
-}
-
 std::string Mhz(const Rational& hz) { return FixedText(hz / kMega, kMhzDecimals); }
 
-std::string Hz(const Rational& value) { return FixedText(value, kHzDecimals); }
+std::string ErrorHz(const Rational& value) { return FixedText(value, kErrorDecimals); }
 
 std::string Pad(const std::string& text, std::size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-// An entry's value as read, for a message that names it.
-std::string ReadMhz(std::string_view text) { return ShortestText(NumberFromText(text)) + " MHz"; }
-
-Rational HzOfEntry(std::string_view text) {
-  return ExactValue(HzFromMegahertz(NumberFromText(text)));
 }
 
 // The RF whose requested LO is `lo`.
@@ -59,36 +47,11 @@ Rational RfOfLo(LoMode mode, const Rational& lo, const Rational& if_hz) {
   return if_hz - lo;
 }
 
-// The band of the two edge entries, rounded inward to 10 Hz, or the
-// EntryError that names what is wrong with it.
-Band ReadBand(std::string_view from_text, std::string_view to_text) {
-  const Rational from_hz = HzOfEntry(from_text), to_hz = HzOfEntry(to_text);
-  const Integer from = Ceil(from_hz / 10) * 10, to = Floor(to_hz / 10) * 10;
-  auto check_edge = [](std::string_view label, std::string_view text, const Integer& edge) {
-    if (edge < kLowestSummedHz || edge > kHighestSummedHz) {
-      throw EntryError(Sentence(label) + ", " + ReadMhz(text) +
-                       ", is outside the firmware's range of 10 Hz to " +
-                       MegahertzText(Rational(kHighestSummedHz)) + " MHz.");
-    }
-  };
-  check_edge(kFromEntry, from_text, from);
-  check_edge(kToEntry, to_text, to);
-  if (to_hz < from_hz) {
-    throw EntryError(Sentence(kToEntry) + ", " + ReadMhz(to_text) + ", is below " +
-                     std::string(kFromEntry) + ", " + ReadMhz(from_text) + ".");
-  }
-  if (to < from) {
-    throw EntryError("The band from " + ReadMhz(from_text) + " to " + ReadMhz(to_text) +
-                     " holds no multiple of 10 Hz, the firmware's step.");
-  }
-  return {from.convert_to<std::uint64_t>(), to.convert_to<std::uint64_t>()};
-}
-
 // The modes that subtract need the band on one side of the IF, so that every
 // requested LO is above 0.
 void CheckSide(LoMode mode, const Band& band, const Rational& if_hz) {
   const std::string mode_name =
-      Sentence(kLoEntry) + " " + std::string(LoModeName(mode)) + " needs the whole band ";
+      Capitalized(kLoEntry) + " " + std::string(LoModeName(mode)) + " needs the whole band ";
   if (mode == LoMode::kRfMinusIf && Rational(band.from_hz) <= if_hz) {
     throw EntryError(mode_name + "above the IF, " + MegahertzText(if_hz) +
                      " MHz, but the band starts at " + MegahertzText(Rational(band.from_hz)) +
@@ -106,7 +69,7 @@ void CheckSide(LoMode mode, const Band& band, const Rational& if_hz) {
 // which turns that mode's extremes into the other ends of the search's.
 SummedExtremes LoError(const Tables& tables, LoMode mode, const Band& band) {
   const DecadeWords words = DecadeWordValues(tables);
-  const std::uint32_t if_word = tables.if_word ? tables.if_word->word : 0;
+  const Word if_word = tables.if_word ? tables.if_word->word : 0;
   const Rational if_hz = ExactValue(tables.if_hz);
   SummedExtremes error;
   switch (mode) {
@@ -227,9 +190,8 @@ LoMode LoModeFromText(std::string_view text) {
   for (std::size_t i = 0; i < kLoModeNames.size(); ++i) {
     if (text == kLoModeNames[i]) return static_cast<LoMode>(i);
   }
-  throw EntryError(Sentence(kLoEntry) + " \"" + EscapeControls(text) + "\" is none of " +
-                   std::string(kLoModeNames[0]) + ", " + std::string(kLoModeNames[1]) + " and " +
-                   std::string(kLoModeNames[2]) + ".");
+  throw EntryError(Capitalized(QuotedEntry(kLoEntry, text)) + " is none of " +
+                   Listed({kLoModeNames.begin(), kLoModeNames.end()}) + ".");
 }
 
 std::string_view LoModeName(LoMode mode) { return kLoModeNames[static_cast<std::size_t>(mode)]; }
@@ -270,18 +232,13 @@ std::int64_t DecibelTenths(const Rational& ratio) {
   return low;
 }
 
-Plan MakePlan(const PlanEntries& entries) {
+Plan MakePlan(const Tables& tables, LoMode mode, const Band& band) {
   Plan plan;
-  plan.warnings = EntryWarnings({{kClockEntry, entries.clock},
-                                 {kIfEntry, entries.intermediate},
-                                 {kFromEntry, entries.from},
-                                 {kToEntry, entries.to}});
-  const Tables tables = ComputeTables(entries.clock, entries.intermediate);
-  for (std::string& warning : TableWarnings(tables)) plan.warnings.push_back(std::move(warning));
+  plan.warnings = TableWarnings(tables);
   plan.clock_hz = tables.clock_hz;
   plan.if_hz = tables.if_hz;
-  plan.band = ReadBand(entries.from, entries.to);
-  plan.lo = LoModeFromText(entries.lo);
+  plan.band = band;
+  plan.lo = mode;
   const Rational clock = ExactValue(tables.clock_hz), if_hz = ExactValue(tables.if_hz);
   CheckSide(plan.lo, plan.band, if_hz);
 
@@ -316,7 +273,7 @@ std::string PlanText(const Plan& plan) {
          " MHz, every 10 Hz of RF\n";
   out += "LO range:  " + Pad(lo_from, width) + " MHz to " + Pad(lo_to, to_width) + " MHz\n";
 
-  const std::string max = Hz(plan.error.max_error_hz), min = Hz(plan.error.min_error_hz);
+  const std::string max = ErrorHz(plan.error.max_error_hz), min = ErrorHz(plan.error.min_error_hz);
   const std::size_t error_width = std::max(max.size(), min.size());
   out +=
       "\nError of the LO (actual - requested) over every step, its word summed as the\n"
@@ -341,27 +298,14 @@ std::string PlanText(const Plan& plan) {
     out +=
         "\nSpur crossings, where the alias of a harmonic of the LO falls on the LO itself:\n"
         "near each, close-in spurs that no filter removes come with the carrier.\n";
-    std::vector<std::array<std::string, 4>> rows = {{"LO MHz", "RF MHz", "LO/clock", "Harmonics"}};
+    std::vector<std::vector<std::string>> rows = {{"LO MHz", "RF MHz", "LO/clock", "Harmonics"}};
     for (const Crossing& crossing : plan.crossings) {
       rows.push_back({Mhz(crossing.lo_hz), Mhz(crossing.rf_hz), FractionText(crossing),
                       HarmonicsText(crossing)});
     }
-    std::array<std::size_t, 3> widths{};
-    for (const auto& row : rows) {
-      for (std::size_t i = 0; i < widths.size(); ++i)
-        widths[i] = std::max(widths[i], row[i].size());
-    }
-    for (const auto& row : rows) {
-      std::string line;
-      for (std::size_t i = 0; i < widths.size(); ++i) line += "  " + Pad(row[i], widths[i]);
-      out += line + "  " + row[3] + '\n';
-    }
+    out += Columns(rows, "rrrl", 2);
   }
-  for (const std::string& warning : plan.warnings) {
-    out += '\n';
-    out += Wrapped("Warning: " + warning, 78, 9);
-  }
-  return out;
+  return out + WarningFooter(plan.warnings);
 }
 
 std::string PlanJson(const Plan& plan) {

@@ -21,6 +21,7 @@
 
 #include "exact.h"
 #include "summed_decades.h"
+#include "tables.h"
 
 namespace dds {
 
@@ -43,17 +44,6 @@ std::string_view LoModeName(LoMode mode);
 // The requested LO of the dial frequency `rf_hz` with an IF of `if_hz`:
 // RF + IF, RF - IF or IF - RF.
 Rational RequestedLo(LoMode mode, const Rational& rf_hz, const Rational& if_hz);
-
-// The entries of a plan as typed: the clock, the IF and the band's edges in
-// MHz (read as the window reads its entries), and the LO mode's text. Only
-// read during MakePlan.
-struct PlanEntries {
-  std::string_view clock;
-  std::string_view intermediate;
-  std::string_view from;
-  std::string_view to;
-  std::string_view lo = kLoModeNames[0];
-};
 
 // An LO frequency where the aliases of some harmonics fall on the output
 // itself: clock × p / q, p / q in lowest terms, q <= 10, p / q < 1/2.
@@ -79,16 +69,16 @@ struct Plan {
   std::vector<std::string> warnings;  // one sentence each
 };
 
-// The plan of the entries. Its warnings: the entries' (EntryWarnings), the
-// tables' (TableWarnings), then the plan's own: the LO reaching half the clock
-// (its output an alias there), or else, the LO staying below that, its
-// passing 40 % of the clock (a common limit for the output filter), with the
-// first image's distance; each with the first RF where it holds.
-// Throws EntryError for a band edge that leaves 10 Hz … 99 999 990 Hz once
-// rounded inward to 10 Hz, a band left empty by that rounding, an unknown LO
-// mode, or a band not wholly above (rf-if) or below (if-rf) the IF; and the
-// ArithmeticError of an entry the tables cannot take (ComputeTables).
-Plan MakePlan(const PlanEntries& entries);
+// The plan of `tables` over `band` (the use, MakePlan of PlanEntries in
+// uses.h, reads the entries). Its warnings: the tables' (TableWarnings), then
+// the plan's own: the LO reaching half the clock (its output an alias there),
+// or else, the LO staying below that, its passing 40 % of the clock (a common
+// limit for the output filter), with the first image's distance; each with
+// the first RF where it holds.
+// Throws EntryError, naming kLoEntry, for a band not wholly above (rf-if) or
+// below (if-rf) the IF.
+// Precondition: the band is within kLowestSummedHz … kHighestSummedHz.
+Plan MakePlan(const Tables& tables, LoMode mode, const Band& band);
 
 // round(200 × log10(ratio)): the level 20 × log10(ratio) dB in tenths of a
 // dB, decided by exact comparisons of ratio^400 with powers of 10 (no tie can

@@ -21,27 +21,6 @@ ReportRow Row(std::string name, double clock_hz, double requested_hz, Word word)
   return {std::move(name), requested_hz, word, actual, actual - ExactValue(requested_hz)};
 }
 
-using Cells = std::array<std::string, kReportColumns.size()>;
-
-// Rows of cells, each column as wide as its widest cell, two blanks apart;
-// the first column to the left, the others to the right.
-std::string Columns(const std::vector<Cells>& rows) {
-  constexpr std::size_t columns = kReportColumns.size();
-  std::array<std::size_t, columns> width{};
-  for (const Cells& row : rows) {
-    for (std::size_t i = 0; i < columns; ++i) width[i] = std::max(width[i], row[i].size());
-  }
-  std::string out;
-  for (const Cells& row : rows) {
-    std::string line = row[0] + std::string(width[0] - row[0].size(), ' ');
-    for (std::size_t i = 1; i < columns; ++i) {
-      line += std::string(2 + width[i] - row[i].size(), ' ') + row[i];
-    }
-    out += line + '\n';
-  }
-  return out;
-}
-
 }  // namespace
 
 Report MakeReport(const Tables& tables, std::optional<Band> band) {
@@ -98,10 +77,10 @@ std::string ReportText(const Report& report) {
   std::string out = "Clock:        " + figures.clock + "\n";
   out +=
       "Tuning step:  " + figures.tuning_step + " (clock / 2^" + std::to_string(kWordBits) + ")\n\n";
-  std::vector<Cells> cells = {Cells{}};
-  std::copy(kReportColumns.begin(), kReportColumns.end(), cells[0].begin());
-  cells.insert(cells.end(), figures.rows.begin(), figures.rows.end());
-  out += Columns(cells);
+  // The names to the left, the figures to the right.
+  std::vector<std::vector<std::string>> cells = {{kReportColumns.begin(), kReportColumns.end()}};
+  for (const auto& row : figures.rows) cells.emplace_back(row.begin(), row.end());
+  out += Columns(cells, "lrrrrr");
   if (figures.summed) {
     const ReportFigures::Summed& summed = *figures.summed;
     const std::size_t width = std::max(summed.max_error.size(), summed.min_error.size());

@@ -24,8 +24,7 @@ int DigitOf(std::uint64_t f_hz, int k) { return static_cast<int>(f_hz / Decade(k
 // that denominator, so the search compares the integer numerators K alone.
 class Search {
  public:
-  Search(double clock_hz, const DecadeWords& words, const Band& band, std::uint32_t offset,
-         int sign)
+  Search(double clock_hz, const DecadeWords& words, const Band& band, Word offset, int sign)
       : words_(words), band_(band), offset_(offset), sign_(sign) {
     const Rational clock = ExactValue(clock_hz);
     a_ = boost::multiprecision::numerator(clock);
@@ -157,7 +156,7 @@ Rational SummedError(double clock_hz, const DecadeWords& decade_words, std::uint
 }
 
 SummedExtremes FindSummedExtremes(double clock_hz, const DecadeWords& decade_words,
-                                  const Band& band, std::uint32_t word_offset) {
+                                  const Band& band, Word word_offset) {
   assert(band.from_hz >= kLowestSummedHz && band.to_hz <= kHighestSummedHz &&
          band.from_hz <= band.to_hz && band.from_hz % 10 == 0 && band.to_hz % 10 == 0);
   SummedExtremes extremes;

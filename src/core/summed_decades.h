@@ -73,7 +73,7 @@ struct SummedExtremes {
 // ((word_offset + SummedWord) mod 2^32) × clock / 2^32 - f, as the firmware
 // tunes a local oscillator a fixed word above or below the summed one.
 SummedExtremes FindSummedExtremes(double clock_hz, const DecadeWords& decade_words,
-                                  const Band& band, std::uint32_t word_offset = 0);
+                                  const Band& band, Word word_offset = 0);
 
 }  // namespace dds
 

@@ -357,6 +357,8 @@ std::string ShownLine(std::string_view text) {
 }
 
 ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
+  // The name as messages show it: a name cannot forge lines or terminal sequences.
+  const std::string name = EscapeControls(source.name);
   const std::string_view text = source.text;
   std::vector<LineByte> bytes;
   std::vector<LineComment> comments;
@@ -434,17 +436,17 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
       }
       if (parts.comment) comments.push_back({number, first_byte, *parts.comment});
     } catch (const LineFault& fault) {
-      throw TableReadError(source.name + ", line " + std::to_string(number) + ": \"" +
-                           ShownLine(line) + "\": " + fault.what + ".");
+      throw TableReadError(name + ", line " + std::to_string(number) + ": \"" + ShownLine(line) +
+                           "\": " + fault.what + ".");
     }
   }
 
   if (bytes.empty()) {
-    throw TableReadError(source.name + " has no retlw line, so it holds no table to check.");
+    throw TableReadError(name + " has no retlw line, so it holds no table to check.");
   }
   if (bytes.size() % 4 != 0) {
     const LineByte& first = bytes[bytes.size() / 4 * 4];
-    throw TableReadError(source.name + ": its " + std::to_string(bytes.size()) +
+    throw TableReadError(name + ": its " + std::to_string(bytes.size()) +
                          " bytes do not make whole words of 4 bytes: the last word, from line " +
                          std::to_string(first.line) + " (\"" +
                          ShownLine(lines[static_cast<std::size_t>(first.line - 1)]) + "\"), has " +
@@ -452,10 +454,10 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
   }
 
   for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    std::uint32_t word = 0;
+    Word word = 0;
     for (std::size_t k = 0; k < 4; ++k) {
       const std::size_t shift = order == ByteOrder::kLeastSignificantFirst ? 8 * k : 8 * (3 - k);
-      word |= std::uint32_t{bytes[i + k].value} << shift;
+      word |= Word{bytes[i + k].value} << shift;
     }
     table.words.push_back({bytes[i].line, word, std::nullopt});
   }
@@ -463,7 +465,7 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
   for (const LineComment& comment : comments) {
     bool comma = false;
     const std::optional<Rational> hz = StatedHz(comment.text, comma);
-    const std::string where = source.name + ", line " + std::to_string(comment.line);
+    const std::string where = name + ", line " + std::to_string(comment.line);
     if (comma) {
       table.warnings.push_back(where + ": the comment \"" + ShownLine(comment.text) +
                                "\" was not read as a frequency: a comma there could be a decimal "
@@ -485,7 +487,7 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
   if (radix_dependent_count > 0) {
     const std::string line = std::to_string(radix_dependent_line);
     table.warnings.push_back(
-        source.name + ": " +
+        name + ": " +
         (radix_dependent_count == 1
              ? "the number without a radix mark on line " + line + " was read as hexadecimal"
              : std::to_string(radix_dependent_count) +

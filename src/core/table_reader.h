@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "exact.h"
+#include "synthesizer.h"
 
 namespace dds {
 
@@ -48,7 +49,7 @@ class TableReadError : public std::runtime_error {
 // One word of a table.
 struct ReadWord {
   int line = 0;                       // of its first byte, counted from 1
-  std::uint32_t word = 0;             // its four bytes in the file's order
+  Word word = 0;                      // its four bytes in the file's order
   std::optional<Rational> stated_hz;  // the number its comment starts with, in Hz
 };
 

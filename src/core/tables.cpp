@@ -48,7 +48,7 @@ std::string Header(std::string_view caption) {
 }
 
 // Four retlw lines, the first with `comment`, and the closing empty line.
-void AppendEntry(std::string& out, std::uint32_t word, std::string_view comment) {
+void AppendEntry(std::string& out, Word word, std::string_view comment) {
   const std::array<std::string, 4> bytes = TableBytes(HexWord(word));
   out += kRetlw;
   out += bytes[0];

@@ -110,13 +110,45 @@ std::string Capitalized(std::string_view text) {
   return out;
 }
 
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
 std::string Wrapped(std::string_view text, std::size_t width, std::size_t indent) {
+  std::vector<std::string_view> words;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  // A number grouped in threes ("24 999 990") is one word, where it fits on a
+  // line: blanks between digits join its groups.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::vector<std::string_view> units;
+  for (std::size_t i = 0; i < words.size();) {
+    std::size_t last = i;
+    while (last + 1 < words.size() && !words[last].empty() && digit(words[last].back()) &&
+           !words[last + 1].empty() && digit(words[last + 1].front())) {
+      ++last;
+    }
+    const std::size_t begin = static_cast<std::size_t>(words[i].data() - text.data());
+    const std::size_t end =
+        static_cast<std::size_t>(words[last].data() - text.data()) + words[last].size();
+    if (end - begin <= width - indent) {
+      units.push_back(text.substr(begin, end - begin));
+    } else {
+      units.insert(units.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
+                   words.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    }
+    i = last + 1;
+  }
   std::string out, line;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view word = text.substr(start, end - start);
+  for (const std::string_view word : units) {
     if (!line.empty() && line.size() + 1 + word.size() > width) {
       out += line + '\n';
       line.assign(indent, ' ');
@@ -124,7 +156,6 @@ std::string Wrapped(std::string_view text, std::size_t width, std::size_t indent
       line += ' ';
     }
     line += word;
-    start = end + 1;
   }
   return out + line + '\n';
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dds {
 
@@ -29,9 +30,14 @@ std::string ShownText(std::string_view text, std::size_t limit = 40);
 // letter: the names of entries begin sentences so.
 std::string Capitalized(std::string_view text);
 
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& items);
+
 // `text` broken at blanks into lines of at most `width` characters (a longer
 // word stands alone on its line), the lines after the first indented by
-// `indent` blanks; every line ends in "\n". Precondition: indent < width.
+// `indent` blanks; every line ends in "\n". A blank between two digits is no
+// place to break, so that a number grouped in threes ("24 999 990") stays on
+// one line. Precondition: indent < width.
 std::string Wrapped(std::string_view text, std::size_t width, std::size_t indent);
 
 }  // namespace dds

@@ -39,31 +39,33 @@ std::string Range() {
   return HzText(kLowestSummedHz) + " Hz to " + HzText(kHighestSummedHz) + " Hz";
 }
 
-// The band of `from` and `to`, each edge by default the usable band's.
-std::optional<Band> ChosenBand(const ReportEntries& entries, double clock_hz) {
-  if (!entries.from && !entries.to) return std::nullopt;
+// The band of the edges as typed, rounded inward to 10 Hz; an edge not given
+// is the usable band's (UsableBand; without one, the firmware's whole range),
+// and with neither given there is no band to read: the use takes its default.
+std::optional<Band> ChosenBand(const std::optional<std::string_view>& from_text,
+                               const std::optional<std::string_view>& to_text, double clock_hz) {
+  if (!from_text && !to_text) return std::nullopt;
   const std::optional<Band> usable = UsableBand(clock_hz);
-  const Rational from = entries.from ? HzOf(kFromEntry, *entries.from)
-                                     : Rational(usable ? usable->from_hz : kLowestSummedHz);
-  const Rational to = entries.to ? HzOf(kToEntry, *entries.to)
-                                 : Rational(usable ? usable->to_hz : kHighestSummedHz);
+  const Rational from = from_text ? HzOf(kFromEntry, *from_text)
+                                  : Rational(usable ? usable->from_hz : kLowestSummedHz);
+  const Rational to =
+      to_text ? HzOf(kToEntry, *to_text) : Rational(usable ? usable->to_hz : kHighestSummedHz);
   if (std::optional<Band> band = BandWithin(from, to)) return band;
 
   // The defaults lie within the range: only a given edge can leave it.
-  if (entries.from && !BandWithin(from, kHighestSummedHz)) {
-    throw EntryError(Named(kFromEntry, *entries.from) + " is " + HzText(from) +
+  if (from_text && !BandWithin(from, kHighestSummedHz)) {
+    throw EntryError(Named(kFromEntry, *from_text) + " is " + HzText(from) +
                      " Hz, but the band must lie within " + Range() + ".");
   }
-  if (entries.to && !BandWithin(kLowestSummedHz, to)) {
-    throw EntryError(Named(kToEntry, *entries.to) + " is " + HzText(to) +
+  if (to_text && !BandWithin(kLowestSummedHz, to)) {
+    throw EntryError(Named(kToEntry, *to_text) + " is " + HzText(to) +
                      " Hz, but the band must lie within " + Range() + ".");
   }
   const auto edge = [](std::string_view name, const std::optional<std::string_view>& text) {
     return text ? "(" + QuotedEntry(name, *text) + ")" : std::string("(the default)");
   };
-  throw EntryError("The band from " + HzText(from) + " Hz " + edge(kFromEntry, entries.from) +
-                   " to " + HzText(to) + " Hz " + edge(kToEntry, entries.to) +
-                   " holds no multiple of 10 Hz.");
+  throw EntryError("The band from " + HzText(from) + " Hz " + edge(kFromEntry, from_text) + " to " +
+                   HzText(to) + " Hz " + edge(kToEntry, to_text) + " holds no multiple of 10 Hz.");
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ Calculation Calculate(const CalculationEntries& entries, TableFiles which) {
 
 Report MakeReport(const ReportEntries& entries) {
   const Tables tables = ComputeTables(entries.clock, entries.intermediate);
-  Report report = MakeReport(tables, ChosenBand(entries, tables.clock_hz));
+  Report report = MakeReport(tables, ChosenBand(entries.from, entries.to, tables.clock_hz));
   report.warnings = WithEntryWarnings({{kClockEntry, entries.clock},
                                        {kIfEntry, entries.intermediate},
                                        {kFromEntry, entries.from.value_or("")},
@@ -107,6 +109,32 @@ Calibration Calibrate(const CalibrationEntries& entries) {
       {{kClockEntry, entries.clock}, {kSetEntry, entries.set}, {kMeasuredEntry, entries.measured}},
       std::move(calibration.warnings));
   return calibration;
+}
+
+Plan MakePlan(const PlanEntries& entries) {
+  const Tables tables = ComputeTables(entries.clock, entries.intermediate);
+  // Both edges are given, so there is always a band or an EntryError.
+  const Band band = *ChosenBand(entries.from, entries.to, tables.clock_hz);
+  Plan plan = MakePlan(tables, LoModeFromText(entries.lo), band);
+  plan.warnings = WithEntryWarnings({{kClockEntry, entries.clock},
+                                     {kIfEntry, entries.intermediate},
+                                     {kFromEntry, entries.from},
+                                     {kToEntry, entries.to}},
+                                    std::move(plan.warnings));
+  return plan;
+}
+
+Check CheckTables(const CheckEntries& entries) {
+  if (!entries.clock) return CheckFiles(entries.files, std::nullopt, entries.order);
+  const std::string_view text = *entries.clock;
+  const GivenClock clock{EntryHz(kClockEntry, text), EntryMegahertz(kClockEntry, text)};
+  if (clock.hz == 0) {
+    throw EntryError(ZeroEntry(kClockEntry, text) +
+                     ": the check needs the clock the tables were made for.");
+  }
+  Check check = CheckFiles(entries.files, clock, entries.order);
+  check.warnings = WithEntryWarnings({{kClockEntry, text}}, std::move(check.warnings));
+  return check;
 }
 
 }  // namespace dds

@@ -28,7 +28,10 @@
 #include <vector>
 
 #include "calibration.h"
+#include "check.h"
+#include "plan.h"
 #include "report.h"
+#include "table_reader.h"
 #include "tables.h"
 
 namespace dds {
@@ -65,6 +68,28 @@ struct CalibrationEntries {
   std::string_view measured;  // throws CalibrationError for a measured 0
 };
 Calibration Calibrate(const CalibrationEntries& entries);
+
+// Plan: a receiver's LO across a band (plan.h). The band, both edges given,
+// is read as the report reads its band, and throws the same EntryError.
+struct PlanEntries {
+  std::string_view clock;
+  std::string_view intermediate;
+  std::string_view from;
+  std::string_view to;
+  std::string_view lo = kLoModeNames[0];  // one of kLoModeNames, else EntryError
+};
+Plan MakePlan(const PlanEntries& entries);
+
+// Check: tables a builder already has, read as text (check.h). The clock,
+// when given, must read above 0 (else EntryError); without it, it is inferred
+// from the words, or ClockNeededError says that it must be given. A file that
+// is no table throws TableReadError.
+struct CheckEntries {
+  std::vector<TableSource> files;  // at least one; each named as the user knows it
+  std::optional<std::string_view> clock = std::nullopt;
+  ByteOrder order = ByteOrder::kLeastSignificantFirst;
+};
+Check CheckTables(const CheckEntries& entries);
 
 }  // namespace dds
 

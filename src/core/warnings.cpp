@@ -14,16 +14,6 @@ namespace dds {
 
 namespace {
 
-// "10 Hz", "10 Hz and 100 Hz", "10 Hz, 100 Hz and 1 kHz".
-std::string Listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
-  }
-  return text;
-}
-
 // A unit of frequency, and its size as a power of ten of a MHz.
 struct Unit {
   std::string_view name;

@@ -39,14 +39,6 @@ std::string Describe(const fs::path& file, std::string_view reason,
   return text;
 }
 
-std::string SystemReason(std::error_code code) {
-  std::string text = code.message();
-  text += " (system error ";
-  text += std::to_string(code.value());
-  text += ")";
-  return text;
-}
-
 // 64 random bits as hex: unguessable, so the name cannot be planted in advance
 // (and the exclusive open refuses anything that is there anyway).
 std::string RandomSuffix() {
@@ -90,6 +82,14 @@ std::basic_string<Char> CutTemporaryName(std::basic_string_view<Char> name, std:
 }
 
 }  // namespace
+
+std::string SystemReason(std::error_code code) {
+  std::string text = code.message();
+  text += " (system error ";
+  text += std::to_string(code.value());
+  text += ")";
+  return text;
+}
 
 namespace replace {
 

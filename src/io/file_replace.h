@@ -77,6 +77,10 @@ class DeferredSignals {
   DeferredSignals& operator=(const DeferredSignals&) = delete;
 };
 
+// The system's text and code of an error, as the messages of the files give
+// it: "Permission denied (system error 13)".
+std::string SystemReason(std::error_code code);
+
 // A file that could not be written. The message names the file as the caller
 // gave it, with control characters escaped (EscapeControls), and carries the
 // system's text and code:

@@ -1,0 +1,413 @@
+// SPDX-License-Identifier: MIT
+// dds-tables --plan and --check run as processes: the outputs, the warnings
+// and --strict, the files and standard input that a check reads, the errors
+// with their exit statuses, and the options that belong to another mode.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "dds_tables_run.h"
+#include "retyped_tables.h"
+#include "synthesizer.h"
+#include "table_files.h"
+#include "tables.h"
+#include "test_support.h"
+#include "uses.h"
+
+namespace dds {
+namespace {
+
+using testing::kProgram;
+using testing::Names;
+using testing::OnStandardError;
+using testing::ProgramResult;
+using testing::ReadFile;
+using testing::RunProgram;
+using testing::RunTool;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+const std::string kTryHelp = "Try 'dds-tables --help' for more information.\n";
+
+// dds-tables with `args`, its standard input read from the file `input` of
+// `cwd` (a name without blanks or quotes).
+ProgramResult RunWithInput(const std::vector<std::string>& args, const ScratchDir& cwd,
+                           const std::string& input) {
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < " + input, kProgram};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, cwd.path());
+}
+
+// Each warning as standard error shows it, as a warning or, under --strict,
+// as an error followed by the line that says nothing was printed.
+std::string Printed(const nlohmann::json& warnings, bool strict) {
+  std::string printed;
+  for (const nlohmann::json& warning : warnings) {
+    printed += std::string("dds-tables: ") + (strict ? "error: " : "warning: ") +
+               OnStandardError(warning.get<std::string>()) + "\n";
+  }
+  if (strict && !warnings.empty())
+    printed += "dds-tables: error: --strict: no result was printed\n";
+  return printed;
+}
+
+std::vector<std::string> ArgsOf(const std::filesystem::path& file) {
+  std::vector<std::string> args;
+  std::istringstream lines(ReadFile(file));
+  for (std::string line; std::getline(lines, line);) args.push_back(line);
+  return args;
+}
+
+// The plans of tests/golden/plan (their text and JSON computed independently
+// by tests/golden/make_golden.py), byte for byte in every format; the chart,
+// which has no room for them, leaves its warnings to standard error.
+TEST(PlanModeTest, OutputsMatchTheGoldenOnes) {
+  const std::filesystem::path golden = std::filesystem::path(GOLDEN_DIR) / "plan";
+  std::set<std::filesystem::path> cases;
+  for (const auto& entry : std::filesystem::directory_iterator(golden)) {
+    if (entry.path().extension() == ".args") cases.insert(entry.path());
+  }
+  ASSERT_GE(cases.size(), 5u);
+  bool some_warn = false;
+  for (std::filesystem::path path : cases) {
+    SCOPED_TRACE(path.stem().string());
+    const std::vector<std::string> args = ArgsOf(path);
+    ScratchDir cwd;
+    const auto run = [&](const char* format) {
+      std::vector<std::string> with_format = args;
+      with_format.insert(with_format.end(), {"--format", format});
+      return RunTool(with_format, cwd);
+    };
+    const ProgramResult text = RunTool(args, cwd);
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.out, ReadFile(path.replace_extension(".txt")));
+
+    const ProgramResult json = run("json");
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(json.out, ReadFile(path.replace_extension(".json")));
+
+    const ProgramResult svg = run("svg");
+    EXPECT_EQ(svg.exit_code, 0) << svg.err;
+    // The golden chart carries the licence line of the tree's SVG files first.
+    const std::string chart = ReadFile(path.replace_extension(".svg"));
+    EXPECT_EQ(svg.out, chart.substr(chart.find('\n') + 1));
+    const nlohmann::json warnings = nlohmann::json::parse(json.out)["warnings"];
+    EXPECT_EQ(svg.err, Printed(warnings, false));
+    some_warn = some_warn || !warnings.empty();
+    EXPECT_TRUE(Names(cwd.path()).empty());
+  }
+  EXPECT_TRUE(some_warn);  // so that the chart's warnings were seen at all
+}
+
+// --strict refuses a plan with any warning, the entries' among them, in every
+// format, and passes one without.
+TEST(PlanModeTest, StrictRefusesAnyWarning) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+  };
+  const std::string half =
+      "The LO reaches half the clock, 25 MHz, for RF from 14.3 MHz up: the synthesizer's output "
+      "there is an alias, not the LO.";
+  const Case cases[] = {
+      {{"-c", "180", "-i", "9", "--from", "1.8", "--to", "30"}, {}},
+      {{"-c", "50", "-i", "10.7", "--from", "10", "--to", "20"}, {half}},
+      {{"-c", "50", "-i", "10.7", "--from", "10x", "--to", "20"},
+       {"The band's lowest frequency \"10x\" was read as 10 MHz: \"x\" was ignored.", half}},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"text", "json", "svg"}) {
+      SCOPED_TRACE(c.args[5] + " " + format);
+      std::vector<std::string> args = {"--plan", "--format", format};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      ScratchDir cwd;
+      const ProgramResult plain = RunTool(args, cwd);
+      EXPECT_EQ(plain.exit_code, 0);
+      args.push_back("--strict");
+      const ProgramResult strict = RunTool(args, cwd);
+      if (c.warnings.empty()) {
+        EXPECT_EQ(strict.exit_code, 0);
+        EXPECT_EQ(strict.out, plain.out);
+        EXPECT_EQ(strict.err, "");
+        continue;
+      }
+      EXPECT_EQ(strict.exit_code, 1);
+      EXPECT_EQ(strict.out, "");
+      EXPECT_EQ(strict.err, Printed(c.warnings, true));
+      if (std::string(format) == "json") {
+        EXPECT_EQ(nlohmann::json::parse(plain.out)["warnings"], nlohmann::json(c.warnings));
+      }
+    }
+  }
+}
+
+// A plan the entries do not allow: a band the firmware cannot tune or the LO
+// mode cannot take is a mistake in the arguments (exit 2); an entry that
+// cannot be read at all fails as a writing run does (exit 1).
+TEST(PlanModeTest, EntriesItCannotTakeAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--from", "0", "--to", "30"},
+       2,
+       "The band's lowest frequency \"0\" is 0.000000 Hz, but the band must lie within 10 Hz to "
+       "99 999 990 Hz."},
+      {{"--from", "1.8", "--to", "30", "--lo", "rf-if"},
+       2,
+       "The LO mode rf-if needs the whole band above the IF, 10.7 MHz, but the band starts at 1.8 "
+       "MHz."},
+      {{"-i", "9", "--from", "1.8", "--to", "30", "--lo", "if-rf"},
+       2,
+       "The LO mode if-rf needs the whole band below the IF, 9 MHz, but the band reaches 30 MHz."},
+      {{"--from", "1.8", "--to", "30", "--lo", "usb"},
+       2,
+       "The LO mode \"usb\" is none of rf+if, rf-if and if-rf."},
+      {{"--from", std::string(400, '9'), "--to", "30"},
+       1,
+       "The band's lowest frequency \"" + std::string(40, '9') +
+           "...\" (400 digits) is too large: floating-point overflow."},
+      {{"-c", "0", "--from", "1.8", "--to", "30"},
+       1,
+       "The clock \"0\" is 0 MHz: floating-point division by zero."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"--plan"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ScratchDir cwd;
+    const ProgramResult result = RunTool(args, cwd);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "dds-tables: error: " + OnStandardError(c.message) + "\n" +
+                              (c.exit_code == 2 ? kTryHelp : ""));
+  }
+}
+
+// The tables that our own runs write, in `dir`.
+void WriteOwnTables(const ScratchDir& dir, const char* clock, const char* if_text) {
+  GenerateTables(clock, if_text, dir.path());
+}
+
+// The words of the decades at `clock_hz`, each truncated as careless tools
+// do, typed as C programmers type bytes, with their frequencies in the
+// comments: the tables of the README's example.
+std::string TruncatedDecades(std::uint64_t clock_hz) {
+  std::string text;
+  for (const std::int32_t decade : kDecades) {
+    const auto word = static_cast<Word>((static_cast<std::uint64_t>(decade) << 32) / clock_hz);
+    for (int k = 0; k < 4; ++k) {
+      text += "        retlw   0x" + testing::InBase((word >> (8 * k)) & 0xFF, 16, 2);
+      text += k == 0 ? "    ; " + DecadeName(decade) + "\n" : "\n";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// What the command line prints is the check of the core for the same files,
+// names, clock and byte order, in either format: standard input named as the
+// page names pasted text.
+TEST(CheckModeTest, PrintsTheChecksOfTheCore) {
+  ScratchDir cwd;
+  WriteOwnTables(cwd, "50", "10.7");
+  const std::string if_table = ReadFile(cwd / "iftable.inc");
+  const std::string decades = ReadFile(cwd / "decades.inc");
+  WriteFile(cwd / "msb.inc", testing::RetypedTable({0x36C8B439u}, {"10700000"}, true));
+  struct Case {
+    std::vector<std::string> args;
+    CheckEntries entries;
+    std::string input = "";  // standard input, a file of cwd; none when empty
+  };
+  const Case cases[] = {
+      {{"iftable.inc", "decades.inc"}, {{{"iftable.inc", if_table}, {"decades.inc", decades}}}},
+      {{"-c", "180", "decades.inc"}, {{{"decades.inc", decades}}, "180"}},
+      {{"decades.inc", "-c", "50x"}, {{{"decades.inc", decades}}, "50x"}},
+      {{"--msb-first", "msb.inc"},
+       {{{"msb.inc", ReadFile(cwd / "msb.inc")}}, std::nullopt, ByteOrder::kMostSignificantFirst}},
+      {{"-", "decades.inc"},
+       {{{std::string(kStandardInputName), if_table}, {"decades.inc", decades}}},
+       "iftable.inc"},
+      {{"--", "-"}, {{{std::string(kStandardInputName), decades}}}, "decades.inc"},
+  };
+  for (const Case& c : cases) {
+    const Check check = CheckTables(c.entries);
+    for (const char* format : {"text", "json"}) {
+      std::vector<std::string> args = {"--check", "--format", format};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      SCOPED_TRACE(args[3] + " " + args.back());
+      const ProgramResult result =
+          c.input.empty() ? RunTool(args, cwd) : RunWithInput(args, cwd, c.input);
+      EXPECT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.out, std::string(format) == "json" ? CheckJson(check) : CheckText(check));
+    }
+  }
+  // Our own files say the clock they were made for, and nothing is wrong.
+  const ProgramResult own = RunTool({"--check", "iftable.inc", "decades.inc"}, cwd);
+  EXPECT_EQ(own.out.rfind("Clock: 50 MHz, inferred\n", 0), 0u) << own.out;
+  EXPECT_EQ(own.out.find("Warning"), std::string::npos) << own.out;
+  EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"iftable.inc", "decades.inc", "msb.inc"}));
+}
+
+// Flagged words are warned of in the report and the run succeeds; --strict
+// makes them errors, prints no report, and exits 1. Tables without a flag
+// pass --strict.
+TEST(CheckModeTest, StrictRefusesFlaggedWords) {
+  ScratchDir cwd;
+  WriteFile(cwd / "truncated.inc", TruncatedDecades(125000000));
+  WriteOwnTables(cwd, "125", "0");
+
+  const ProgramResult text = RunTool({"--check", "truncated.inc"}, cwd);
+  EXPECT_EQ(text.exit_code, 0);
+  EXPECT_EQ(text.err, "");
+  EXPECT_NE(text.out.find("Clock: 125 MHz, inferred"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Warning: The words of truncated.inc lines"), std::string::npos);
+  const nlohmann::json warnings = nlohmann::json::parse(
+      RunTool({"--check", "--format", "json", "truncated.inc"}, cwd).out)["warnings"];
+  ASSERT_EQ(warnings.size(), 1u);
+
+  for (const char* format : {"text", "json"}) {
+    SCOPED_TRACE(format);
+    const ProgramResult strict =
+        RunTool({"--check", "--strict", "--format", format, "truncated.inc"}, cwd);
+    EXPECT_EQ(strict.exit_code, 1);
+    EXPECT_EQ(strict.out, "");
+    EXPECT_EQ(strict.err, Printed(warnings, true));
+
+    const ProgramResult clean =
+        RunTool({"--check", "--strict", "--format", format, "decades.inc"}, cwd);
+    EXPECT_EQ(clean.exit_code, 0);
+    EXPECT_EQ(clean.err, "");
+    EXPECT_FALSE(clean.out.empty());
+  }
+}
+
+// A file that cannot be read, or read as tables, fails naming it (exit 1); a
+// clock that cannot be had is a mistake in the arguments (exit 2). Nothing
+// is written either way.
+TEST(CheckModeTest, FailuresNameTheFile) {
+  ScratchDir cwd;
+  std::filesystem::create_directory(cwd / "folder");
+  constexpr std::size_t kLargest = std::size_t{1} << 20;
+  const std::string comment_line = std::string(63, ';') + "\n";
+  std::string largest;
+  while (largest.size() < kLargest) largest += comment_line;
+  WriteFile(cwd / "largest.inc", largest);
+  WriteFile(cwd / "too-large.inc", largest + ";");
+  WriteFile(cwd / "five.inc",
+            "  retlw 39h ; 10\n  retlw 0B4h\n  retlw 0C8h\n  retlw 36h\n  retlw 1\n");
+  WriteFile(cwd / "bad.inc", "; made by hand\n  retlw 1FFh ; 10\n");
+  WriteFile(cwd / "silent.inc", "  retlw 039h\n  retlw 0B4h\n  retlw 0C8h\n  retlw 036h\n");
+  const auto before = Names(cwd.path());
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"absent.inc"}, 1, "Cannot read absent.inc: " + testing::SystemReason(ENOENT)},
+      {{"silent.inc", "absent.inc"}, 1, "Cannot read absent.inc: " + testing::SystemReason(ENOENT)},
+      {{"folder"}, 1, "Cannot read folder: " + testing::SystemReason(EISDIR)},
+      {{"ab\x1B[2Jsent"}, 1, "Cannot read ab\\e[2Jsent: " + testing::SystemReason(ENOENT)},
+      {{"too-large.inc"},
+       1,
+       "Cannot read too-large.inc: it is larger than 1 MiB, far larger than any table of tuning "
+       "words."},
+      // Read whole at the bound.
+      {{"largest.inc"}, 1, "largest.inc has no retlw line, so it holds no table to check."},
+      {{"five.inc"},
+       1,
+       "five.inc: its 5 bytes do not make whole words of 4 bytes: the last word, from line 5 "
+       "(\"retlw 1\"), has 1."},
+      {{"-c", "50", "bad.inc"},
+       1,
+       "bad.inc, line 2: \"retlw 1FFh ; 10\": \"1FFh\" is 511, more than one byte (0 to 255)."},
+      {{"silent.inc"},
+       2,
+       "No word of these tables states its frequency in a comment, so the clock they were made "
+       "for cannot be inferred: give it with -c."},
+      {{"-c", "0", "silent.inc"},
+       2,
+       "The clock \"0\" is 0 MHz: the check needs the clock the tables were made for."},
+      {{"-c", "", "silent.inc"},
+       2,
+       "The clock \"\" has no digits: the check needs the clock the tables were made for."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"--check"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = RunTool(args, cwd);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "dds-tables: error: " + OnStandardError(c.message) + "\n" +
+                              (c.exit_code == 2 ? kTryHelp : ""));
+  }
+  EXPECT_EQ(Names(cwd.path()), before);
+}
+
+// Options that another mode takes, or that no mode takes together, are a
+// mistake in the arguments, as today's modes refuse theirs.
+TEST(ModesTest, OptionsOfAnotherModeAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string mistake;
+  };
+  const std::vector<std::string> plan = {"--plan", "--from", "1.8", "--to", "30"};
+  const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const Case cases[] = {
+      {{"--plan", "--to", "30"}, "--plan needs --from"},
+      {{"--plan", "--from", "1.8"}, "--plan needs --to"},
+      {with(plan, {"-o", "x"}), "--plan writes no files: it takes no --output-dir"},
+      {with(plan, {"-q"}), "--plan writes no files: it takes no --quiet"},
+      {with(plan, {"--c-header"}), "--plan writes no files: it takes no --c-header"},
+      {with(plan, {"--set", "7"}), "--set needs --calibrate"},
+      {with(plan, {"--msb-first"}), "--msb-first needs --check"},
+      {with(plan, {"stray"}), "extra operand 'stray'"},
+      {with(plan, {"--format", "xml"}),
+       "invalid argument 'xml' for '--format' (text, json or svg)"},
+      {with(plan, {"--check"}), "--plan and --check exclude each other"},
+      {{"--report", "--plan"}, "--report and --plan exclude each other"},
+      {{"--lo", "rf-if"}, "--lo needs --plan"},
+      {{"--report", "--format", "svg"}, "invalid argument 'svg' for '--format' (text or json)"},
+      {{"--check"}, "--check needs a FILE to read (- for standard input)"},
+      {{"--check", "-", "x.inc", "-"}, "--check reads standard input (-) only once"},
+      {{"--check", "-i", "10.7", "x.inc"}, "--check takes no --if: the tables hold the IF's word"},
+      {{"--check", "-q", "x.inc"}, "--check writes no files: it takes no --quiet"},
+      {{"--check", "-o", "x", "x.inc"}, "--check writes no files: it takes no --output-dir"},
+      {{"--check", "--from", "1", "x.inc"}, "--from needs --report or --plan"},
+      {{"--check", "--lo", "rf+if", "x.inc"}, "--lo needs --plan"},
+      {{"--check", "--format", "svg", "x.inc"},
+       "invalid argument 'svg' for '--format' (text or json)"},
+      {{"--msb-first"}, "--msb-first needs --check"},
+      {{"--calibrate", "--check", "x.inc"}, "--calibrate and --check exclude each other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mistake);
+    ScratchDir cwd;
+    const ProgramResult result = RunTool(c.args, cwd);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "dds-tables: error: " + c.mistake + "\n" + kTryHelp);
+    EXPECT_TRUE(Names(cwd.path()).empty());
+  }
+}
+
+}  // namespace
+}  // namespace dds
