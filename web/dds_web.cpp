@@ -3,12 +3,23 @@
 // entry texts, call the same uses as dds-tables, and give back one JSON text
 // with every file's bytes, the figures as the text report shows them, and the
 // JSON documents exactly as dds-tables --format json prints them.
+//
+// Each text comes as its UTF-8 bytes and their count, not as a C string, so
+// that a NUL inside an entry is read as the core reads it everywhere else:
+// as one more character, not as the end of the entry.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <exception>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "check.h"
+#include "figures.h"
 #include "json.h"
+#include "plan.h"
 #include "uses.h"
 
 namespace {
@@ -21,8 +32,19 @@ const char* Answer(const nlohmann::ordered_json& json) {
   return g_answer.c_str();
 }
 
-const char* Failure(const std::exception& e) {
-  return Answer({{"ok", false}, {"error", e.what()}});
+// Every entry point answers through this: the use's own answer, or its
+// error. Running out of memory is said apart from the other errors, so that
+// the page can tell the user which entry was too long to hold.
+template <typename Use>
+const char* Run(const Use& use) {
+  try {
+    return Answer(use());
+  } catch (const std::bad_alloc&) {
+    g_answer = R"({"ok": false, "too_long": true})";
+    return g_answer.c_str();
+  } catch (const std::exception& e) {
+    return Answer({{"ok", false}, {"error", e.what()}});
+  }
 }
 
 nlohmann::ordered_json ReportFigures(const dds::Report& report) {
@@ -41,6 +63,47 @@ nlohmann::ordered_json ReportFigures(const dds::Report& report) {
           {"summed", summed}};
 }
 
+std::string Mhz(const dds::Rational& hz) { return dds::MegahertzText(hz) + " MHz"; }
+
+// The plan's figures as the page shows them under its chart: MHz as the
+// entries and the chart's axes give them, the error in mHz as the report
+// gives every error.
+nlohmann::ordered_json PlanFigures(const dds::Plan& plan) {
+  const dds::Rational clock = dds::ExactValue(plan.clock_hz);
+  nlohmann::ordered_json crossings = nlohmann::ordered_json::array();
+  for (const dds::Crossing& crossing : plan.crossings) {
+    crossings.push_back({dds::MegahertzText(crossing.lo_hz), dds::MegahertzText(crossing.rf_hz),
+                         dds::FractionText(crossing), dds::HarmonicsText(crossing)});
+  }
+  nlohmann::ordered_json image = nullptr;
+  if (plan.image_tenths_db) {
+    image = {{"frequency", Mhz(clock - plan.lo_to_hz)},
+             {"level", dds::FixedText(dds::Rational(*plan.image_tenths_db, 10), 1) + " dBc"}};
+  }
+  return {{"band",
+           Mhz(dds::Rational(plan.band.from_hz)) + " to " + Mhz(dds::Rational(plan.band.to_hz))},
+          {"lo_range", Mhz(plan.lo_from_hz) + " to " + Mhz(plan.lo_to_hz)},
+          {"formula", dds::LoFormula(plan.lo)},
+          {"max_error", dds::MilliHzText(plan.error.max_error_hz) + " mHz"},
+          {"max_error_at", Mhz(dds::Rational(plan.error.max_error_at_hz))},
+          {"min_error", dds::MilliHzText(plan.error.min_error_hz) + " mHz"},
+          {"min_error_at", Mhz(dds::Rational(plan.error.min_error_at_hz))},
+          {"image", image},
+          {"crossings", crossings}};
+}
+
+// The check's way of asking for a clock is the command line's option; the
+// page asks for it in its own words.
+constexpr std::string_view kOptionHint = "give it with -c.";
+constexpr std::string_view kEntryHint = "type it under \"Made for a clock of\".";
+
+std::string PageMessage(std::string message) {
+  if (message.ends_with(kOptionHint)) {
+    message.replace(message.size() - kOptionHint.size(), kOptionHint.size(), kEntryHint);
+  }
+  return message;
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,52 +112,95 @@ extern "C" {
 // {the figures of the text report}, "report_json": the text of dds-tables
 // --report --format json, "warnings": [...]}, the files as the window writes
 // them (iftable.inc only for an IF above 0) and dds_tables.h; or {"ok": false,
-// "error": message}.
-const char* dds_calculate(const char* clock_text, const char* if_text) {
-  try {
-    const dds::Calculation calculation = dds::Calculate({clock_text, if_text}, {.c_header = true});
+// "error": message}, or {"ok": false, "too_long": true} when memory ran out.
+// So do the others.
+const char* dds_calculate(const char* clock, std::size_t clock_size, const char* if_text,
+                          std::size_t if_size) {
+  return Run([&]() -> nlohmann::ordered_json {
+    const std::string_view clock_text(clock, clock_size), intermediate(if_text, if_size);
+    const dds::Calculation calculation =
+        dds::Calculate({clock_text, intermediate}, {.c_header = true});
     nlohmann::ordered_json files = nlohmann::ordered_json::array();
     for (const dds::OutputFile& file : calculation.files) {
       files.push_back({{"name", file.name}, {"text", file.contents}});
     }
     // The report's warnings are the calculation's and the band's.
-    const dds::Report report = dds::MakeReport(dds::ReportEntries{clock_text, if_text});
-    return Answer({{"ok", true},
-                   {"message", dds::kCompletionMessage},
-                   {"files", files},
-                   {"report", ReportFigures(report)},
-                   {"report_json", dds::ReportJson(report)},
-                   {"warnings", report.warnings}});
-  } catch (const std::exception& e) {
-    return Failure(e);
-  }
+    const dds::Report report = dds::MakeReport(dds::ReportEntries{clock_text, intermediate});
+    return {{"ok", true},
+            {"message", dds::kCompletionMessage},
+            {"files", files},
+            {"report", ReportFigures(report)},
+            {"report_json", dds::ReportJson(report)},
+            {"warnings", report.warnings}};
+  });
 }
 
 // Calibration from one measurement: {"ok": true, "calibration": {the figures
 // of the text}, "calibration_json": the text of dds-tables --calibrate
-// --format json, "warnings"}; or {"ok": false, "error": message}.
-const char* dds_calibrate(const char* clock_text, const char* set_text, const char* measured_text) {
-  try {
-    const dds::Calibration calibration =
-        dds::Calibrate(dds::CalibrationEntries{clock_text, set_text, measured_text});
+// --format json, "warnings"}.
+const char* dds_calibrate(const char* clock, std::size_t clock_size, const char* set,
+                          std::size_t set_size, const char* measured, std::size_t measured_size) {
+  return Run([&]() -> nlohmann::ordered_json {
+    const dds::Calibration calibration = dds::Calibrate(
+        dds::CalibrationEntries{{clock, clock_size}, {set, set_size}, {measured, measured_size}});
     const dds::CalibrationFigures f = dds::MakeCalibrationFigures(calibration);
-    return Answer({{"ok", true},
-                   {"calibration",
-                    {{"nominal_clock", f.nominal_clock},
-                     {"set", f.set},
-                     {"hex", f.hex},
-                     {"word", f.word},
-                     {"expected", f.expected},
-                     {"measured", f.measured},
-                     {"clock", f.clock},
-                     {"offset", f.offset},
-                     {"offset_ppm", f.offset_ppm},
-                     {"clock_mhz", f.clock_mhz}}},
-                   {"calibration_json", dds::CalibrationJson(calibration)},
-                   {"warnings", calibration.warnings}});
-  } catch (const std::exception& e) {
-    return Failure(e);
-  }
+    return {{"ok", true},
+            {"calibration",
+             {{"nominal_clock", f.nominal_clock},
+              {"set", f.set},
+              {"hex", f.hex},
+              {"word", f.word},
+              {"expected", f.expected},
+              {"measured", f.measured},
+              {"clock", f.clock},
+              {"offset", f.offset},
+              {"offset_ppm", f.offset_ppm},
+              {"clock_mhz", f.clock_mhz}}},
+            {"calibration_json", dds::CalibrationJson(calibration)},
+            {"warnings", calibration.warnings}};
+  });
+}
+
+// The frequency plan: {"ok": true, "figures", "svg" and "json", the texts of
+// dds-tables --plan --format svg and json, "warnings"}.
+const char* dds_plan(const char* clock, std::size_t clock_size, const char* if_text,
+                     std::size_t if_size, const char* from, std::size_t from_size, const char* to,
+                     std::size_t to_size, const char* lo, std::size_t lo_size) {
+  return Run([&]() -> nlohmann::ordered_json {
+    const dds::Plan plan = dds::MakePlan(
+        {{clock, clock_size}, {if_text, if_size}, {from, from_size}, {to, to_size}, {lo, lo_size}});
+    return {{"ok", true},
+            {"figures", PlanFigures(plan)},
+            {"svg", dds::PlanSvg(plan)},
+            {"json", dds::PlanJson(plan)},
+            {"warnings", plan.warnings}};
+  });
+}
+
+// The check of a pasted table, read as dds-tables --check reads standard
+// input: {"ok": true, "text": the text report without its warnings, which
+// the page shows apart, "json": the text of --format json, "warnings"}. An
+// empty clock is none given: the tables' comments tell it.
+const char* dds_check(const char* text, std::size_t text_size, const char* clock,
+                      std::size_t clock_size, int msb_first) {
+  return Run([&]() -> nlohmann::ordered_json {
+    try {
+      std::optional<std::string_view> clock_text;
+      if (clock_size > 0) clock_text = std::string_view(clock, clock_size);
+      const dds::Check check = dds::CheckTables(
+          {{std::string(dds::kStandardInputName), std::string(text, text_size)}}, clock_text,
+          msb_first ? dds::ByteOrder::kMostSignificantFirst
+                    : dds::ByteOrder::kLeastSignificantFirst);
+      dds::Check shown = check;
+      shown.warnings.clear();
+      return {{"ok", true},
+              {"text", dds::CheckText(shown)},
+              {"json", dds::CheckJson(check)},
+              {"warnings", check.warnings}};
+    } catch (const dds::ClockNeededError& e) {
+      return {{"ok", false}, {"error", PageMessage(e.what())}};
+    }
+  });
 }
 
 }  // extern "C"

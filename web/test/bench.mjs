@@ -40,7 +40,7 @@ await withBrowser(findChromium(), async (browser) => {
     }));
     if (screenshot && i === 0) {
       await page.setViewport({ width: 900, height: 1100 });
-      await page.screenshot({ path: screenshot, fullPage: true });
+      await page.screenshot({ path: screenshot });  // the top of the page, after Calculate
     }
     await page.close();
   }

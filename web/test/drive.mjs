@@ -3,9 +3,15 @@
 // would: types the entries, presses Calculate (or Enter), and checks that each
 // download link holds the very bytes the native dds-tables writes for the same
 // texts, report.json included, which must be what dds-tables --report
-// --format json prints; that a division by zero and an overflow show their
-// messages and offer nothing; and that a calibration gives the clock and the
-// calibration.json that dds-tables --calibrate gives.
+// --format json prints; that a division by zero, an overflow and an entry too
+// long to hold show their messages and offer nothing, and that the page works
+// on after them; that a NUL or half a surrogate pair in an entry is read as
+// the core reads those bytes; that a calibration gives the clock and the
+// calibration.json that dds-tables --calibrate gives; that plan.svg and
+// plan.json are what dds-tables --plan prints, and check.json what dds-tables
+// --check prints for the pasted or opened text; and that the page reads well:
+// warnings under the entries, every column of the report in view on a phone,
+// errors and warnings at a contrast of 4.5:1 or more, light and dark.
 // Usage: node drive.mjs PAGE.html NATIVE_DDS_TABLES
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -48,8 +54,19 @@ async function typeInto(page, id, text) {
   if (text) await page.type("#" + id, text);
 }
 
-// What the native program prints for these arguments, as bytes.
-const nativeOutput = (args) => execFileSync(tables, args, { stdio: ["ignore", "pipe", "ignore"] });
+// What the native program prints for these arguments, as bytes; `input`
+// its standard input.
+const nativeOutput = (args, input) =>
+  execFileSync(tables, args, { input, stdio: [input === undefined ? "ignore" : "pipe", "pipe", "ignore"] });
+
+// An entry's text set as a paste sets it, what no keyboard types included:
+// a NUL or half a surrogate pair, sent as UTF-16 units, which no JSON on the
+// way may mend.
+const paste = (page, id, text) =>
+  page.evaluate((id, units) => {
+    document.getElementById(id).value = String.fromCharCode(...units);
+  }, id, Array.from({ length: text.length }, (_, i) => text.charCodeAt(i)));
+const text = (page, id) => page.$eval("#" + id, (e) => e.textContent);
 
 // The bytes behind each visible download link of the files.
 async function offeredFiles(page) {
@@ -77,6 +94,229 @@ async function linkBytes(page, id) {
 
 const visible = (page, id) => page.$eval("#" + id, (e) => !e.hidden);
 
+const same = (bytes, expected) => bytes !== null && Buffer.from(bytes).equals(expected);
+const times = (text, pattern) => (text.match(pattern) || []).length;
+
+// The frequency plan, its clock and IF from the page's entries: plan.svg and
+// plan.json byte for byte what dds-tables --plan prints, the chart inline
+// with a circle for each crossing and a line for each harmonic's alias, the
+// crossings in the table under it, the warnings above it.
+async function drivePlan(page) {
+  check(JSON.stringify(await page.$$eval("#plan-lo option", (options) => options.map((o) => o.value))) ===
+        JSON.stringify(["rf+if", "rf-if", "if-rf"]), "the LO modes");
+  const plans = [
+    ["50", "10.7", "3.5", "30", "rf+if"],    // the page's defaults: the LO reaches half the clock
+    ["180", "9", "1.8", "30", "rf+if"],
+    ["100", "9", "1.8", "35", "rf+if"],      // the LO passes 40 % of the clock
+    ["180", "10.7", "50", "54", "rf-if"],
+    ["180", "45", "0.1", "30", "if-rf"],
+    ["180", "10.7", "7 MHz", "7.2x", "rf+if"],  // the band's entries warn as the others do
+  ];
+  for (const [clock, ifText, from, to, lo] of plans) {
+    const name = `plan ${clock} / ${ifText} / ${from}-${to} / ${lo}`;
+    await typeInto(page, "clock", clock);
+    await typeInto(page, "if", ifText);
+    await typeInto(page, "plan-from", from);
+    await typeInto(page, "plan-to", to);
+    await page.select("#plan-lo", lo);
+    await page.click("#plan");
+    const args = ["--plan", "-c", clock, "-i", ifText, "--from", from, "--to", to, "--lo", lo, "--format"];
+    const svg = nativeOutput([...args, "svg"]), json = nativeOutput([...args, "json"]);
+    const plan = JSON.parse(json);
+    check(!(await visible(page, "plan-error")) && await visible(page, "plan-result"), `${name}: no plan`);
+    check(same(await linkBytes(page, "plan-svg-link"), svg), `${name}: plan.svg differs`);
+    check(same(await linkBytes(page, "plan-json-link"), json), `${name}: plan.json differs`);
+    const shown = await page.evaluate(() => ({
+      crossings: document.querySelectorAll("#plan-chart svg circle.crossing").length,
+      aliases: document.querySelectorAll("#plan-chart svg .alias").length,
+      lo: document.querySelectorAll("#plan-chart svg .lo").length,
+      rows: [...document.querySelectorAll("#plan-crossing-rows tr")].map((row) => row.cells[2].textContent),
+      warnings: [...document.querySelectorAll("#plan-warnings li")].map((item) => item.textContent),
+    }));
+    const svgText = svg.toString();
+    check(shown.crossings === plan.crossings.length && shown.lo === times(svgText, /class="lo"/g) &&
+          shown.aliases === times(svgText, /class="alias"/g) && shown.aliases > 0,
+          `${name}: the inline chart is not plan.svg's`);
+    check(JSON.stringify(shown.rows) === JSON.stringify(plan.crossings.map((c) => c.fraction)),
+          `${name}: the crossings shown`);
+    check(JSON.stringify(shown.warnings) === JSON.stringify(plan.warnings.map((w) => "Warning: " + w)),
+          `${name}: the warnings shown`);
+  }
+  // A band the mode cannot take: its message, and nothing offered or shown.
+  await page.select("#plan-lo", "rf-if");
+  await typeInto(page, "plan-from", "3.5");
+  await page.click("#plan");
+  check(await visible(page, "plan-error") && (await text(page, "plan-error")).includes("rf-if") &&
+        !(await visible(page, "plan-result")) && (await linkBytes(page, "plan-svg-link")) === null &&
+        (await linkBytes(page, "plan-json-link")) === null, "a band below the IF for rf-if");
+  await page.select("#plan-lo", "rf+if");
+}
+
+// Words in retlw lines, four bytes each, with the frequency each states in
+// its comment: `msbFirst` lists the most significant byte first.
+function retlwLines(words, msbFirst) {
+  return words.map(([word, stated]) => {
+    const bytes = [0, 8, 16, 24].map((shift) => (word >>> shift) & 0xff);
+    if (msbFirst) bytes.reverse();
+    return bytes.map((byte, i) => `        retlw   0x${byte.toString(16).padStart(2, "0")}` +
+                                  (i === 0 && stated ? `   ; ${stated}` : "") + "\n").join("");
+  }).join("");
+}
+
+// The check of tables the user has: check.json byte for byte what
+// dds-tables --check --format json - prints for the same text.
+async function driveCheck(page) {
+  const checkJson = (input, options = []) =>
+    nativeOutput(["--check", ...options, "--format", "json", "-"], Buffer.from(input));
+  const checked = async (name) => {
+    check(!(await visible(page, "check-error")) && await visible(page, "check-result"),
+          `${name}: no check (${await text(page, "check-error")})`);
+    return linkBytes(page, "check-json-link");
+  };
+
+  // Our own files, opened from disk (CR LF and all), as one firmware's tables.
+  const dir = mkdtempSync(join(tmpdir(), "dds-check-"));
+  try {
+    execFileSync(tables, ["--quiet", "--clock", "180", "--if", "10.7"], { cwd: dir });
+    const files = ["iftable.inc", "decades.inc"].map((name) => join(dir, name));
+    await (await page.$("#check-file")).uploadFile(...files);
+    await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
+                                     !document.getElementById("check-error").hidden);
+    check(same(await checked("opened files"), checkJson(Buffer.concat(files.map((f) => readFileSync(f))))),
+          "opened files: check.json differs");
+    check((await text(page, "check-report")).includes("Clock: 180 MHz, inferred"), "opened files: the report");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+
+  // Pasted words: most significant byte first, with a clock given; truncated
+  // words, flagged; a NUL line and half a surrogate pair before a line's end,
+  // read as the core reads those bytes (the half would swallow the newline
+  // and the next line's byte with it).
+  const words50 = [[919123001, "10700000.000"], [859, "10"], [8590, "100"], [85899, "1000"]];
+  const pastes = [
+    ["most significant first", retlwLines(words50, true), "50", true],
+    ["truncated", retlwLines([[919123001, "10700000"], [858, "10"], [8589, "100"], [85899, "1000"]],
+                             false), "", false],
+    ["NUL and half a pair", retlwLines(words50.slice(0, 2), false) + "\u0000\n; 10 \uD800\n" +
+                            retlwLines(words50.slice(2), false), "", false],
+  ];
+  for (const [name, table, clock, msbFirst] of pastes) {
+    await paste(page, "check-text", table);
+    await typeInto(page, "check-clock", clock);
+    if (await page.$eval("#check-msb-first", (e) => e.checked) !== msbFirst) await page.click("#check-msb-first");
+    await page.click("#check");
+    const options = [...(clock ? ["-c", clock] : []), ...(msbFirst ? ["--msb-first"] : [])];
+    check(same(await checked(name), checkJson(table.replaceAll("\uD800", "\uFFFD"), options)),
+          `${name}: check.json differs`);
+  }
+  if (await page.$eval("#check-msb-first", (e) => e.checked)) await page.click("#check-msb-first");
+
+  // What cannot be checked: a message that speaks of the page's entries,
+  // not of an option, and nothing offered.
+  for (const [name, table, words] of [
+    ["5 bytes", retlwLines(words50.slice(0, 1), false) + "        retlw 0x00\n", "5 bytes"],
+    ["no comment, no clock", retlwLines([[919123001, ""]], false), "Made for a clock of"]]) {
+    await paste(page, "check-text", table);
+    await typeInto(page, "check-clock", "");
+    await page.click("#check");
+    const message = await text(page, "check-error");
+    check(await visible(page, "check-error") && message.includes(words) && !message.includes("-c") &&
+          !(await visible(page, "check-result")) && (await linkBytes(page, "check-json-link")) === null,
+          `${name}: "${message}"`);
+  }
+  await typeInto(page, "check-clock", "50");
+  await page.click("#check");
+  check(same(await checked("a clock given"), checkJson(retlwLines([[919123001, ""]], false), ["-c", "50"])),
+        "a clock given: check.json differs");
+}
+
+// The contrast of each shown element's text against the background it
+// stands on, by the WCAG's relative luminance.
+function contrasts(page, selector) {
+  return page.$$eval(selector, (elements) => {
+    const rgba = (text) => text.match(/[\d.]+/g).map(Number);
+    const channel = (c) => ((c /= 255) <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+    const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    const background = (element) => {
+      for (let e = element; e; e = e.parentElement) {
+        const colour = rgba(getComputedStyle(e).backgroundColor);
+        if (colour.length < 4 || colour[3] > 0) return colour;
+      }
+      return [255, 255, 255];
+    };
+    return elements.filter((e) => e.getClientRects().length > 0).map((e) => {
+      const [a, b] = [luminance(rgba(getComputedStyle(e).color)), luminance(background(e))];
+      return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+    });
+  });
+}
+
+// The page for reading: warnings right under the entries and before the
+// files, in a box of their own; errors and warnings readable in light and
+// dark; at 390 px every figure of the report in view, with its column's name.
+async function driveReading(page) {
+  await page.setViewport({ width: 1000, height: 900 });
+  await typeInto(page, "clock", "5O");
+  await typeInto(page, "if", "10.7");
+  await page.click("#calculate");
+  const places = await page.evaluate(() => {
+    const bottom = (id) => document.getElementById(id).getBoundingClientRect().bottom;
+    const top = (id) => document.getElementById(id).getBoundingClientRect().top;
+    const style = (e) => getComputedStyle(e).backgroundColor;
+    return { below: top("warnings") >= bottom("tables-form"), before: bottom("warnings") <= top("files"),
+             boxed: style(document.getElementById("warnings")) !== style(document.body) };
+  });
+  check(places.below && places.before && places.boxed, `the warnings' place: ${JSON.stringify(places)}`);
+
+  // Each use's warnings, then each use's error (a use shows one or the
+  // other), measured in both schemes.
+  const states = [
+    [["5O", "7", "3.5", "rf+if", "        retlw 0x00\n".repeat(4), "5O"],
+     ["#warnings li", "#calibration-warnings li", "#plan-warnings li", "#check-warnings li"]],
+    [["", "0.000015", "3.5", "rf-if", "        retlw 0x00\n", ""],
+     ["#error", "#calibration-error", "#plan-error", "#check-error"]],
+  ];
+  for (const [[clock, set, from, lo, table, checkClock], selectors] of states) {
+    await typeInto(page, "clock", clock);
+    await page.click("#calculate");
+    await typeInto(page, "set", set);
+    await typeInto(page, "measured", "7");
+    await page.click("#calibrate");
+    await typeInto(page, "plan-from", from);
+    await page.select("#plan-lo", lo);
+    await page.click("#plan");
+    await paste(page, "check-text", table);
+    await typeInto(page, "check-clock", checkClock);
+    await page.click("#check");
+    for (const scheme of ["light", "dark"]) {
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+      for (const selector of [...selectors, "body"]) {
+        const ratios = await contrasts(page, selector);
+        check(ratios.length > 0 && ratios.every((ratio) => ratio >= 4.5),
+              `${scheme}: contrasts of ${selector}: ${ratios.map((r) => r.toFixed(2))}`);
+      }
+    }
+  }
+  await page.emulateMediaFeatures([]);
+  await page.select("#plan-lo", "rf+if");
+
+  await page.setViewport({ width: 390, height: 844 });
+  await typeInto(page, "clock", "180");
+  await page.click("#calculate");
+  const narrow = await page.evaluate(() => {
+    const cells = [...document.querySelectorAll("#report-rows td")];
+    const inView = cells.every((cell) => {
+      const box = cell.getBoundingClientRect();
+      return box.width > 0 && box.left >= 0 && box.right <= window.innerWidth;
+    });
+    const named = cells.every((cell) => getComputedStyle(cell, "::before").content === `"${cell.dataset.column}"`);
+    return { cells: cells.length, inView, named, width: document.documentElement.scrollWidth };
+  });
+  check(narrow.cells === 8 * 5 && narrow.inView && narrow.named && narrow.width <= 390,
+        `390 px: the report's columns: ${JSON.stringify(narrow)}`);
+}
+
 await withBrowser(chromium, async (browser) => {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(pagePath).href);
@@ -88,6 +328,9 @@ await withBrowser(chromium, async (browser) => {
   check(await page.$eval("label[for=clock]", (e) => e.textContent) === "DDS Clock [MHz]:", "clock label");
   check(await page.$eval("label[for=if]", (e) => e.textContent) === "IF [MHz]:", "IF label");
 
+  // Each case: the clock and the IF as typed, how Calculate is pressed, and
+  // the clock the native run is given where the page's text cannot be an
+  // argument: a lone surrogate becomes U+FFFD before the core reads it.
   const cases = [
     ["50", "10.7", "click"],         // the defaults
     ["50", "75", "enter"],           // a wrapped IF word, and Enter in the IF entry
@@ -96,16 +339,25 @@ await withBrowser(chromium, async (browser) => {
     ["180", "0,455", "enter"],       // a comma for the point
     ["4294.967296", "0.0000025", "click"],  // 1 Hz steps: the IF word's tie goes to even
     ["\u224850", "10.7", "click"],  // a character beyond Latin-1, quoted in report.json's warning
+    ["5\uD8000", "10.7", "paste", "5\uFFFD0"],  // half a pair: it must not swallow the 0
+    ["5\uDC000", "10.7", "paste", "5\uFFFD0"],  // the other half
+    ["50\uD800", "10.7", "paste", "50\uFFFD"],  // half a pair at the end
+    ["5\uD83D\uDCE10", "10.7", "paste"],  // a whole pair (an emoji) between the digits
   ];
-  for (const [clock, ifText, how] of cases) {
+  for (const [clock, ifText, how, nativeClock = clock] of cases) {
     const name = `'${clock}' / '${ifText}'`;
-    await typeInto(page, "clock", clock);
-    await typeInto(page, "if", ifText);
+    if (how === "paste") {
+      await paste(page, "clock", clock);
+      await paste(page, "if", ifText);
+    } else {
+      await typeInto(page, "clock", clock);
+      await typeInto(page, "if", ifText);
+    }
     if (how === "enter") await page.keyboard.press("Enter");
     else await page.click("#calculate");
     const offered = await offeredFiles(page);
-    const expected = nativeFiles(clock, ifText);
-    expected["report.json"] = nativeOutput(["--report", "--format", "json", "--clock", clock,
+    const expected = nativeFiles(nativeClock, ifText);
+    expected["report.json"] = nativeOutput(["--report", "--format", "json", "--clock", nativeClock,
                                             "--if", ifText]);
     check(!(await visible(page, "error")) && await visible(page, "report"), `${name}: no report`);
     check(JSON.stringify(Object.keys(offered).sort()) === JSON.stringify(Object.keys(expected).sort()),
@@ -118,6 +370,27 @@ await withBrowser(chromium, async (browser) => {
               .includes('The clock "5O MHz" was read as 5 MHz: "O" was ignored.'),
             "the junk case's warning is shown");
     }
+  }
+
+  // A NUL inside an entry is one more character to the core, as in the
+  // window, not the entry's end: "5\0" "0" gives the tables of 50 MHz. No
+  // argument can hold a NUL, so the native run is given the byte 01, which
+  // the core ignores as it ignores the NUL; the files are the same, and
+  // report.json differs only in the byte its warning shows.
+  await paste(page, "clock", "5\u00000");
+  await paste(page, "if", "10.7");
+  await page.click("#calculate");
+  {
+    const offered = await offeredFiles(page);
+    const expected = nativeFiles("5\x010", "10.7");
+    expected["report.json"] = Buffer.from(
+        nativeOutput(["--report", "--format", "json", "--clock", "5\x010", "--if", "10.7"])
+            .toString().replaceAll("\\x01", "\\x00"));
+    for (const [file, bytes] of Object.entries(expected)) {
+      check(offered[file] && Buffer.from(offered[file]).equals(bytes), `'5\\x000': ${file} differs`);
+    }
+    check((await text(page, "warnings")).includes('The clock "5\\x000" was read as 50 MHz'),
+          "'5\\x000': its warning");
   }
 
   // Faults: the message, and nothing to download.
@@ -133,6 +406,39 @@ await withBrowser(chromium, async (browser) => {
     check(await page.$eval("#error", (e) => e.textContent) === message, `the message for '${clock.slice(0, 20)}'`);
     check(Object.keys(await offeredFiles(page)).length === 0 && !(await visible(page, "files")),
           `clock '${clock.slice(0, 20)}': files offered`);
+  }
+
+  // Entries too long to hold. The page's memory is bounded; its bytes for
+  // the clock fit and those for the IF then do not: the IF is named, the
+  // clock's memory given back (else the second try would name the clock).
+  // A clock of 70 million digits fits, and runs the core out of memory as it
+  // reads it. Either way nothing is offered, and the page works on. The
+  // entries are pasted, Calculate pressed and the entries emptied again in
+  // one go: the browser takes seconds to draw an entry of millions of
+  // characters, which is no part of the test.
+  for (const [clockDigits, ifDigits, message] of [
+    [6e7, 6e7, "The IF is too long for this page: 60 000 000 characters."],
+    [6e7, 6e7, "The IF is too long for this page: 60 000 000 characters."],
+    [7e7, 1, "The clock is too long for this page: 70 000 000 characters."]]) {
+    await page.evaluate((clockDigits, ifDigits) => {
+      document.getElementById("clock").value = "9".repeat(clockDigits);
+      document.getElementById("if").value = "9".repeat(ifDigits);
+      document.getElementById("calculate").click();
+      document.getElementById("clock").value = document.getElementById("if").value = "";
+    }, clockDigits, ifDigits);
+    check(await visible(page, "error") && (await text(page, "error")) === message,
+          `too long: "${await text(page, "error")}", not "${message}"`);
+    check(Object.keys(await offeredFiles(page)).length === 0 && !(await visible(page, "files")) &&
+          !(await visible(page, "report")), "too long: files or a report offered");
+  }
+  await typeInto(page, "clock", "50");
+  await typeInto(page, "if", "10.7");
+  await page.click("#calculate");
+  {
+    const offered = await offeredFiles(page), expected = nativeFiles("50", "10.7");
+    check(!(await visible(page, "error")) &&
+          Object.entries(expected).every(([file, bytes]) => Buffer.from(offered[file] || []).equals(bytes)),
+          "after an entry too long, Calculate gives the files of 50 / 10.7");
   }
 
   // Calibrations: calibration.json is what dds-tables --calibrate prints, a
@@ -169,6 +475,10 @@ await withBrowser(chromium, async (browser) => {
   const expected = nativeFiles(native.clock_mhz, "10.7");
   check(Buffer.from(offered["decades.inc"] || []).equals(expected["decades.inc"]),
         "decades.inc at the calibrated clock");
+
+  await drivePlan(page);
+  await driveCheck(page);
+  await driveReading(page);
 });
 
 console.log(`${passed} passed, ${failed} failed`);
