@@ -188,9 +188,10 @@ const char* dds_check(const char* text, std::size_t text_size, const char* clock
       std::optional<std::string_view> clock_text;
       if (clock_size > 0) clock_text = std::string_view(clock, clock_size);
       const dds::Check check = dds::CheckTables(
-          {{std::string(dds::kStandardInputName), std::string(text, text_size)}}, clock_text,
-          msb_first ? dds::ByteOrder::kMostSignificantFirst
-                    : dds::ByteOrder::kLeastSignificantFirst);
+          dds::CheckEntries{{{std::string(dds::kStandardInputName), std::string(text, text_size)}},
+                            clock_text,
+                            msb_first ? dds::ByteOrder::kMostSignificantFirst
+                                      : dds::ByteOrder::kLeastSignificantFirst});
       dds::Check shown = check;
       shown.warnings.clear();
       return {{"ok", true},
