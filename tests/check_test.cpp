@@ -252,8 +252,11 @@ TEST(CheckTest, RetypedInEveryNotationAndByteOrderReadsTheSameWords) {
   const std::vector<std::string> comments = {"10.7 MHz", "10 Hz",     "100Hz", " 1 kHz",
                                              "10 000",   "100000.00", "1 MHz", "0.01 GHz"};
   for (const bool msb_first : {false, true}) {
-    for (const char* line_end : {"\r\n", "\n"}) {
-      SCOPED_TRACE(std::string(msb_first ? "most" : "least") + " significant byte first");
+    for (const char* line_end : {"\r\n", "\n", "\r"}) {
+      SCOPED_TRACE(std::string(msb_first ? "most" : "least") + " significant byte first, " +
+                   (line_end[0] == '\n' ? "LF"
+                    : line_end[1]       ? "CR LF"
+                                        : "CR"));
       const std::string text = testing::RetypedTable(words, comments, msb_first, line_end);
       const Check check = CheckTables(
           {{{"retyped.inc", text}},

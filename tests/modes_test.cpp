@@ -262,6 +262,43 @@ TEST(CheckModeTest, PrintsTheChecksOfTheCore) {
   EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"iftable.inc", "decades.inc", "msb.inc"}));
 }
 
+// Our own tables (CR LF) with their lines ended the Unix way, the old
+// Macintosh way, and every way in one file (never a CR before an empty line
+// ended by LF, which is one CR LF): each line end counts as one, so the check
+// is the same, line numbers and all.
+TEST(CheckModeTest, EveryLineEndEndsALine) {
+  ScratchDir ours;
+  WriteOwnTables(ours, "50", "10.7");
+  const std::vector<std::string> args = {"--check", "iftable.inc", "decades.inc"};
+  const ProgramResult expected = RunTool(args, ours);
+  ASSERT_EQ(expected.exit_code, 0) << expected.err;
+  ASSERT_EQ(expected.out.rfind("Clock: 50 MHz, inferred\n", 0), 0u) << expected.out;
+  struct Case {
+    const char* name;
+    std::vector<std::string> ends;  // each CR LF of our files made these in turn
+  };
+  const Case cases[] = {{"LF", {"\n"}}, {"CR", {"\r"}}, {"LF, CR and CR LF", {"\n", "\r", "\r\n"}}};
+  for (const auto& [case_name, ends] : cases) {
+    SCOPED_TRACE(case_name);
+    ScratchDir cwd;
+    for (const char* name : {"iftable.inc", "decades.inc"}) {
+      const std::string crlf = ReadFile(ours / name);
+      std::string text;
+      std::size_t count = 0;
+      for (std::size_t at = 0, end; (end = crlf.find("\r\n", at)) != std::string::npos;
+           at = end + 2) {
+        text += crlf.substr(at, end - at) + ends[count++ % ends.size()];
+      }
+      ASSERT_GT(count, 10u);
+      WriteFile(cwd / name, text);
+    }
+    const ProgramResult result = RunTool(args, cwd);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected.out);
+  }
+}
+
 // Flagged words are warned of in the report and the run succeeds; --strict
 // makes them errors, prints no report, and exits 1. Tables without a flag
 // pass --strict.

@@ -369,10 +369,13 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
   int radix_dependent_line = 0, radix_dependent_count = 0;
 
   for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
+    // CR LF, LF and a lone CR each end a line: the tables come from Windows,
+    // Unix and old Macintosh editors alike, and a CR that ended no line would
+    // hide the rest of the file in one comment.
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     lines.push_back(line);
     const int number = static_cast<int>(lines.size());
     try {
@@ -380,12 +383,12 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
       const std::string_view code = parts.code;
       std::size_t at = 0;
       auto next_word = [&]() {
-        while (at < code.size() && (IsBlank(code[at]) || code[at] == '\r')) ++at;
+        while (at < code.size() && IsBlank(code[at])) ++at;
         const std::size_t from = at;
-        while (at < code.size() && !IsBlank(code[at]) && code[at] != '\r') ++at;
+        while (at < code.size() && !IsBlank(code[at])) ++at;
         return code.substr(from, at - from);
       };
-      const bool first_column = !code.empty() && !IsBlank(code[0]) && code[0] != '\r';
+      const bool first_column = !code.empty() && !IsBlank(code[0]);
       std::string_view word = next_word();
       if (word.empty()) continue;
       std::string instruction = LowerText(word);

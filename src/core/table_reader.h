@@ -58,9 +58,10 @@ struct ReadTable {
   std::vector<std::string> warnings;  // readings the user should know of
 };
 
-// The words of `source`. A comment states a frequency when it starts with a
-// number: "10", "10700000.000", "14.025 MHz" (Hz, kHz, MHz or GHz after it,
-// Hz without); from the word's first line that has one.
+// The words of `source`, its lines ended by CR LF, LF or a lone CR. A
+// comment states a frequency when it starts with a number: "10",
+// "10700000.000", "14.025 MHz" (Hz, kHz, MHz or GHz after it, Hz without);
+// from the word's first line that has one.
 // Throws TableReadError for a line it cannot read as the assembler would, for
 // a count of bytes that is not a multiple of 4, and for a file without bytes.
 ReadTable ReadTableWords(const TableSource& source, ByteOrder order);
