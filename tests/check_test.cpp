@@ -364,6 +364,49 @@ TEST(CheckTest, StatedFrequencyFromTheComment) {
   EXPECT_NE(later.warnings[0].find("line 3"), std::string::npos) << later.warnings[0];
 }
 
+// A number with more digits than any table needs states no frequency: it is
+// warned of, naming the line, and read no further (reading it would take time
+// in proportion to the square of its digits). Leading zeros do not count.
+TEST(CheckTest, NumbersTooLongForAFrequencyAreWarnedOf) {
+  const std::string thirty = "123456789012345678901234567890";
+  struct Case {
+    std::string comment;
+    std::string hz;          // empty: none stated
+    std::size_t digits = 0;  // in the warning
+  };
+  const Case cases[] = {
+      {" " + thirty, "123456789012345678901234567890"},
+      {" " + std::string(40, '0') + "10.7 MHz", "10700000"},
+      {" 0." + thirty + " MHz", thirty + "/1" + std::string(24, '0')},  // the 0 counts as none
+      {" " + thirty + "1", "", 31},
+      {" 0." + thirty + "1 MHz", "", 31},
+      {" 10 700 000." + std::string(23, '0'), "", 31},
+      {" " + std::string(10000, '9') + " Hz", "", 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment.substr(0, 50));
+    const std::string text = "  retlw 1\n  retlw 0\n  retlw 0 ;" + c.comment + "\n  retlw 0\n";
+    const ReadTable table = ReadTableWords({"t.inc", text}, ByteOrder::kLeastSignificantFirst);
+    ASSERT_EQ(table.words.size(), 1u);
+    if (!c.hz.empty()) {
+      ASSERT_TRUE(table.words[0].stated_hz);
+      mpq_class hz(c.hz);
+      hz.canonicalize();
+      EXPECT_EQ(Q(*table.words[0].stated_hz), hz);
+      EXPECT_EQ(table.warnings, std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_FALSE(table.words[0].stated_hz);
+    std::string digits = std::to_string(c.digits);
+    if (digits.size() > 3) digits.insert(digits.size() - 3, " ");
+    EXPECT_EQ(table.warnings,
+              std::vector<std::string>{"t.inc, line 3: the comment \"" + ShownLine(c.comment) +
+                                       "\" was not read as a frequency: its number has " + digits +
+                                       " digits, and no table states a frequency with more than "
+                                       "30."});
+  }
+}
+
 // Tables whose words were truncated, as some tools make them, at 125 MHz.
 Tables FloorTables(const char* if_text) {
   Tables tables = ComputeTables("125", if_text);

@@ -20,6 +20,7 @@
 #include "table_files.h"
 #include "tables.h"
 #include "test_support.h"
+#include "text.h"
 #include "uses.h"
 
 namespace dds {
@@ -297,6 +298,45 @@ TEST(CheckModeTest, EveryLineEndEndsALine) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, expected.out);
   }
+}
+
+// A comment that starts with a number far longer than any frequency (a
+// pasted serial number, say) is warned of, naming the file and the line, and
+// the word is checked as one that states nothing, in either format; --strict
+// refuses it.
+TEST(CheckModeTest, ANumberTooLongForAFrequencyIsWarnedOf) {
+  ScratchDir cwd;
+  WriteOwnTables(cwd, "50", "10.7");
+  std::string decades = ReadFile(cwd / "decades.inc");
+  const std::string stated = ";10\r\n";
+  ASSERT_NE(decades.find(stated), std::string::npos);
+  decades.replace(decades.find(stated), stated.size(), ";" + std::string(10000, '7') + "\r\n");
+  WriteFile(cwd / "long.inc", decades);
+  const std::string warning =
+      "long.inc, line 8: the comment \"" + std::string(60, '7') +
+      "...\" was not read as a frequency: its number has 10 000 digits, and no table states a "
+      "frequency with more than 30.";
+
+  const ProgramResult text = RunTool({"--check", "long.inc"}, cwd);
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.out.rfind("Clock: 50 MHz, inferred\n", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("\n     8  0000035B          859           -         10.000         -\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find(Wrapped("Warning: " + warning, 78, 9)), std::string::npos) << text.out;
+
+  const ProgramResult json = RunTool({"--check", "--format", "json", "long.inc"}, cwd);
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  const nlohmann::json parsed = nlohmann::json::parse(json.out);
+  EXPECT_EQ(parsed["clock"]["stated_words"], 6);
+  EXPECT_TRUE(parsed["files"][0]["words"][0]["stated_hz"].is_null());
+  EXPECT_EQ(parsed["warnings"], nlohmann::json({warning}));
+
+  const ProgramResult strict = RunTool({"--check", "--strict", "long.inc"}, cwd);
+  EXPECT_EQ(strict.exit_code, 1);
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err, Printed(nlohmann::json({warning}), true));
 }
 
 // Flagged words are warned of in the report and the run succeeds; --strict

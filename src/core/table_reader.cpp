@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "figures.h"
 #include "text.h"
 
 namespace dds {
@@ -291,10 +292,18 @@ std::string GroupedDigits(std::string_view text, std::size_t& i) {
   return digits;
 }
 
-// The frequency a comment starts with, in Hz; `comma` is set where a comma
-// follows the number, which reads two ways (10,7 or 10,700,000), so that the
-// caller can say why it was not read.
-std::optional<Rational> StatedHz(std::string_view comment, bool& comma) {
+// The frequency a comment starts with, if it states one; where it starts
+// with a number that is not read as one, why.
+struct StatedNumber {
+  std::optional<Rational> hz;
+  // A comma follows the number, which reads two ways (10,7 or 10,700,000).
+  bool comma = false;
+  // The number's digits, its leading zeros aside, where there are more than
+  // kMostStatedDigits.
+  std::size_t too_many_digits = 0;
+};
+
+StatedNumber StatedHz(std::string_view comment) {
   std::size_t i = 0;
   while (i < comment.size() && IsBlank(comment[i])) ++i;
   const std::string whole = GroupedDigits(comment, i);
@@ -303,11 +312,16 @@ std::optional<Rational> StatedHz(std::string_view comment, bool& comma) {
     ++i;
     while (i < comment.size() && IsDigit(comment[i])) fraction += comment[i++];
   }
-  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (whole.empty() && fraction.empty()) return {};
   if (i + 1 < comment.size() && comment[i] == ',' && IsDigit(comment[i + 1])) {
-    comma = true;
-    return std::nullopt;
+    return {std::nullopt, true};
   }
+  // Reading a number costs time in proportion to the square of its digits,
+  // and every clock the check tries grows with them: a bound keeps a hostile
+  // comment from holding up the check for minutes.
+  const std::size_t digits =
+      whole.size() - std::min(whole.find_first_not_of('0'), whole.size()) + fraction.size();
+  if (digits > kMostStatedDigits) return {std::nullopt, false, digits};
   std::size_t unit_start = i;
   while (unit_start < comment.size() && IsBlank(comment[unit_start])) ++unit_start;
   std::size_t unit_end = unit_start;
@@ -323,11 +337,11 @@ std::optional<Rational> StatedHz(std::string_view comment, bool& comma) {
   } else if (unit == "ghz") {
     scale = 1000000000;
   } else if (unit_start == i && !unit.empty()) {
-    return std::nullopt;  // "39h", "0x39", "4th": not a frequency
+    return {};  // "39h", "0x39", "4th": not a frequency
   }
   const Rational fraction_scale =
       boost::multiprecision::pow(Integer(10), static_cast<unsigned>(fraction.size()));
-  return Rational(IntegerFromDigits(whole + fraction)) / fraction_scale * scale;
+  return {Rational(IntegerFromDigits(whole + fraction)) / fraction_scale * scale};
 }
 
 // One byte, and the line it came from.
@@ -466,14 +480,20 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
   }
   std::vector<int> stated_on(table.words.size(), 0);
   for (const LineComment& comment : comments) {
-    bool comma = false;
-    const std::optional<Rational> hz = StatedHz(comment.text, comma);
+    const auto [hz, comma, too_many_digits] = StatedHz(comment.text);
     const std::string where = name + ", line " + std::to_string(comment.line);
+    const std::string unread =
+        where + ": the comment \"" + ShownLine(comment.text) + "\" was not read as a frequency: ";
     if (comma) {
-      table.warnings.push_back(where + ": the comment \"" + ShownLine(comment.text) +
-                               "\" was not read as a frequency: a comma there could be a decimal "
-                               "point or a thousands separator; write the Hz with a point and "
-                               "without separators.");
+      table.warnings.push_back(unread +
+                               "a comma there could be a decimal point or a thousands separator; "
+                               "write the Hz with a point and without separators.");
+    }
+    if (too_many_digits > 0) {
+      table.warnings.push_back(unread + "its number has " +
+                               Grouped(std::to_string(too_many_digits)) +
+                               " digits, and no table states a frequency with more than " +
+                               std::to_string(kMostStatedDigits) + ".");
     }
     if (!hz) continue;
     ReadWord& word = table.words[comment.first_byte / 4];

@@ -58,10 +58,15 @@ struct ReadTable {
   std::vector<std::string> warnings;  // readings the user should know of
 };
 
+// The most digits (leading zeros aside) of a number that states a
+// frequency: a frequency to the nHz at 100 GHz has 20, so no table needs more.
+inline constexpr std::size_t kMostStatedDigits = 30;
+
 // The words of `source`, its lines ended by CR LF, LF or a lone CR. A
 // comment states a frequency when it starts with a number: "10",
 // "10700000.000", "14.025 MHz" (Hz, kHz, MHz or GHz after it, Hz without);
-// from the word's first line that has one.
+// from the word's first line that has one. A number of more than
+// kMostStatedDigits digits states none, and is warned of.
 // Throws TableReadError for a line it cannot read as the assembler would, for
 // a count of bytes that is not a multiple of 4, and for a file without bytes.
 ReadTable ReadTableWords(const TableSource& source, ByteOrder order);
