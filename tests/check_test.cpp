@@ -8,8 +8,10 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -625,7 +627,37 @@ TEST(CheckTest, WhatTheAssemblerSkipsIsSkipped) {
   EXPECT_EQ(table.words[0].line, 3);
 }
 
-TEST(CheckTest, JsonHoldsTheExactValuesNearestDoubles) {
+// `q` as a JSON number: its decimal digits where they end, else rounded to
+// 9 decimals (where the decimals never end, no value lies halfway).
+std::string DecimalOf(const mpq_class& q) {
+  mpz_class rest = q.get_den();
+  int twos = 0, fives = 0;
+  for (; mpz_divisible_ui_p(rest.get_mpz_t(), 2); ++twos) rest /= 2;
+  for (; mpz_divisible_ui_p(rest.get_mpz_t(), 5); ++fives) rest /= 5;
+  const int decimals = rest == 1 ? std::max(twos, fives) : 9;
+  mpz_class scale;
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(decimals));
+  const mpz_class scaled = FloorOf(abs(q) * scale + mpq_class(1, 2));
+  std::string digits = scaled.get_str();
+  if (digits.size() <= static_cast<std::size_t>(decimals))
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  if (decimals > 0) digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  return (q < 0 ? "-" : "") + digits;
+}
+
+// The JSON's numbers as written, each after its key, in their order: the
+// digits themselves, which a parser would round to doubles.
+std::vector<std::pair<std::string, std::string>> NumbersOf(const std::string& json) {
+  std::vector<std::pair<std::string, std::string>> numbers;
+  const std::regex number("\"(\\w+)\": (-?[0-9][0-9.]*)");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), number);
+       it != std::sregex_iterator(); ++it) {
+    numbers.emplace_back((*it)[1], (*it)[2]);
+  }
+  return numbers;
+}
+
+TEST(CheckTest, JsonHoldsTheExactValues) {
   const Tables tables = FloorTables("10.7");
   std::vector<TableSource> files = OwnFiles(tables);
   files.push_back({"bare.inc", "  retlw 1\n  retlw 0\n  retlw 0\n  retlw 0\n"});
@@ -646,12 +678,16 @@ TEST(CheckTest, JsonHoldsTheExactValuesNearestDoubles) {
                                       "clock_to_hz", "rounding", "fitting_words", "stated_words"}));
   EXPECT_EQ(clock["given"], false);
   EXPECT_EQ(clock["clock_mhz"], "125");
-  EXPECT_EQ(clock["clock_hz"], 125e6);
-  EXPECT_EQ(clock["clock_from_hz"], NearestDouble(check.inferred->interval.from_hz));
-  EXPECT_EQ(clock["clock_to_hz"], NearestDouble(check.inferred->interval.to_hz));
   EXPECT_EQ(clock["rounding"], "floor");
   EXPECT_EQ(clock["fitting_words"], 8);
   EXPECT_EQ(clock["stated_words"], 8);
+  const std::vector<std::pair<std::string, std::string>> numbers = NumbersOf(text);
+  ASSERT_GE(numbers.size(), 5u);
+  EXPECT_EQ(numbers[0], (std::pair<std::string, std::string>{"clock_hz", "125000000"}));
+  EXPECT_EQ(numbers[1].first, "clock_from_hz");
+  EXPECT_EQ(numbers[1].second, DecimalOf(Q(check.inferred->interval.from_hz)));
+  EXPECT_EQ(numbers[2].first, "clock_to_hz");
+  EXPECT_EQ(numbers[2].second, DecimalOf(Q(check.inferred->interval.to_hz)));
 
   ASSERT_EQ(json["files"].size(), 3u);
   EXPECT_EQ(json["files"][1]["file"], "decades.inc");
@@ -662,12 +698,22 @@ TEST(CheckTest, JsonHoldsTheExactValuesNearestDoubles) {
   EXPECT_EQ(ten["line"], 8);
   EXPECT_EQ(ten["hex"], HexWord(word));
   EXPECT_EQ(ten["word"], word);
-  EXPECT_EQ(ten["stated_hz"], 10.0);
-  EXPECT_EQ(Q(check.files[1].words[0].actual_hz), mpq_class(word) * 125000000 / kTwo32);
-  EXPECT_EQ(ten["actual_hz"], NearestDouble(check.files[1].words[0].actual_hz));
-  EXPECT_EQ(ten["error_hz"], NearestDouble(check.files[1].words[0].error_hz.value()));
   EXPECT_EQ(ten["off_lsb"], -1);
   EXPECT_EQ(ten["truncated"], true);
+  // The first word of decades.inc, after the IF's line, hex-less numbers.
+  const mpq_class actual = mpq_class(word) * 125000000 / kTwo32;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"line", "8"},
+      {"word", std::to_string(word)},
+      {"stated_hz", "10"},
+      {"actual_hz", DecimalOf(actual)},
+      {"error_hz", DecimalOf(actual - 10)},
+      {"off_lsb", "-1"}};
+  const auto first = std::find(numbers.begin(), numbers.end(), expected[0]);
+  ASSERT_NE(first, numbers.end());
+  const auto second = std::find(first + 1, numbers.end(), expected[0]);  // decades.inc's
+  ASSERT_GE(numbers.end() - second, 6);
+  EXPECT_EQ(std::vector(second, second + 6), expected);
 
   const auto& bare = json["files"][2]["words"][0];
   EXPECT_TRUE(bare["stated_hz"].is_null());

@@ -339,6 +339,26 @@ TEST(CheckModeTest, ANumberTooLongForAFrequencyIsWarnedOf) {
   EXPECT_EQ(strict.err, Printed(nlohmann::json({warning}), true));
 }
 
+// The JSON writes each figure with every digit it has, as the report's does:
+// a stated frequency finer than a double holds is written as stated.
+TEST(CheckModeTest, JsonNumbersAreExact) {
+  ScratchDir cwd;
+  const std::string stated = "10700000.00000000000000000001";  // 28 digits
+  WriteFile(cwd / "fine.inc", testing::RetypedTable({0x36C8B439u}, {stated}, false, "\n"));
+  const ProgramResult result =
+      RunTool({"--check", "-c", "50", "--format", "json", "fine.inc"}, cwd);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("\"clock_hz\": 50000000,"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\"stated_hz\": " + stated + ","), std::string::npos) << result.out;
+  // 0x36C8B439 × 50 MHz / 2^32 and that less the stated, each exactly (by
+  // Python's fractions).
+  EXPECT_NE(result.out.find("\"actual_hz\": 10699999.9959953129291534423828125,"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\"error_hz\": -0.0040046870708465576271875,"), std::string::npos)
+      << result.out;
+}
+
 // Flagged words are warned of in the report and the run succeeds; --strict
 // makes them errors, prints no report, and exits 1. Tables without a flag
 // pass --strict.

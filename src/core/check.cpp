@@ -416,15 +416,19 @@ std::string CheckText(const Check& check) {
 }
 
 std::string CheckJson(const Check& check) {
+  const auto or_null = [](const std::optional<Rational>& value) -> nlohmann::ordered_json {
+    if (!value) return nullptr;
+    return JsonNumber(*value);
+  };
   nlohmann::ordered_json clock = {
-      {"given", check.clock_given},   {"clock_hz", NearestDouble(check.clock_hz)},
+      {"given", check.clock_given},   {"clock_hz", JsonNumber(check.clock_hz)},
       {"clock_mhz", check.clock_mhz}, {"clock_from_hz", nullptr},
       {"clock_to_hz", nullptr},       {"rounding", nullptr},
       {"fitting_words", nullptr},     {"stated_words", check.stated_words},
   };
   if (check.inferred) {
-    clock["clock_from_hz"] = NearestDouble(check.inferred->interval.from_hz);
-    clock["clock_to_hz"] = NearestDouble(check.inferred->interval.to_hz);
+    clock["clock_from_hz"] = JsonNumber(check.inferred->interval.from_hz);
+    clock["clock_to_hz"] = JsonNumber(check.inferred->interval.to_hz);
     clock["rounding"] = RoundingName(check.inferred->rounding);
     clock["fitting_words"] = check.inferred->fitting;
   }
@@ -432,20 +436,15 @@ std::string CheckJson(const Check& check) {
   for (const CheckedFile& file : check.files) {
     nlohmann::ordered_json words = nlohmann::ordered_json::array();
     for (const CheckedWord& word : file.words) {
-      const auto or_null = [](const std::optional<Rational>& value) -> nlohmann::ordered_json {
-        if (!value) return nullptr;
-        return NearestDouble(*value);
-      };
       words.push_back({
           {"line", word.line},
           {"hex", HexWord(word.word)},
           {"word", word.word},
           {"stated_hz", or_null(word.stated_hz)},
-          {"actual_hz", NearestDouble(word.actual_hz)},
+          {"actual_hz", JsonNumber(word.actual_hz)},
           {"error_hz", or_null(word.error_hz)},
-          {"off_lsb", word.off_lsb
-                          ? nlohmann::ordered_json(word.off_lsb->convert_to<std::int64_t>())
-                          : nlohmann::ordered_json(nullptr)},
+          {"off_lsb",
+           word.off_lsb ? JsonNumber(Rational(*word.off_lsb)) : nlohmann::ordered_json(nullptr)},
           {"truncated", word.floor},
       });
     }

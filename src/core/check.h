@@ -109,8 +109,9 @@ std::string CheckText(const Check& check);
 // clock_to_hz, rounding ("nearest" or "floor"), fitting_words (these four
 // null when nothing was inferred), stated_words}; files [{file, words [{line,
 // hex, word, stated_hz, actual_hz, error_hz, off_lsb, truncated}]}], the
-// stated ones null for a word without; warnings. Hz are the doubles nearest
-// to the exact values.
+// stated ones null for a word without; warnings. Every number is exact
+// (JsonNumber), the ends of the interval to 9 decimals where their decimals
+// never end.
 std::string CheckJson(const Check& check);
 
 }  // namespace dds
