@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exact.h"
+#include "extended.h"
 #include "retyped_tables.h"
 #include "tables.h"
 #include "tuning.h"
@@ -516,9 +517,20 @@ TEST(CheckTest, ClockEntries) {
   ASSERT_FALSE(typo.warnings.empty());
   EXPECT_EQ(typo.warnings[0], "The clock \"5O\" was read as 5 MHz: \"O\" was ignored.");
   EXPECT_EQ(typo.clock_mhz, "5");
+  // A clock of 0 fails as it fails wherever the words are made.
   for (const char* zero : {"0", "", "abc"}) {
     SCOPED_TRACE(zero);
-    EXPECT_THROW(CheckTables({OwnFiles(tables), zero}), EntryError);
+    try {
+      CheckTables({OwnFiles(tables), zero});
+      ADD_FAILURE() << "no error";
+    } catch (const DivisionByZeroError& e) {
+      try {
+        ComputeTables(zero, "0");
+        ADD_FAILURE() << "no error";
+      } catch (const DivisionByZeroError& made) {
+        EXPECT_STREQ(e.what(), made.what());
+      }
+    }
   }
   const Check above = CheckTables({OwnFiles(ComputeTables("200", "10.7")), std::nullopt});
   EXPECT_EQ(above.warnings,

@@ -392,9 +392,9 @@ TEST(CheckModeTest, StrictRefusesFlaggedWords) {
   }
 }
 
-// A file that cannot be read, or read as tables, fails naming it (exit 1); a
-// clock that cannot be had is a mistake in the arguments (exit 2). Nothing
-// is written either way.
+// A file that cannot be read, or read as tables, fails naming it (exit 1), as
+// a clock of 0 fails; a clock that the tables do not tell is a mistake in the
+// arguments (exit 2). Nothing is written either way.
 TEST(CheckModeTest, FailuresNameTheFile) {
   ScratchDir cwd;
   std::filesystem::create_directory(cwd / "folder");
@@ -436,12 +436,11 @@ TEST(CheckModeTest, FailuresNameTheFile) {
        2,
        "No word of these tables states its frequency in a comment, so the clock they were made "
        "for cannot be inferred: give it with -c."},
-      {{"-c", "0", "silent.inc"},
-       2,
-       "The clock \"0\" is 0 MHz: the check needs the clock the tables were made for."},
+      // A clock of 0, as every other mode fails with it.
+      {{"-c", "0", "silent.inc"}, 1, "The clock \"0\" is 0 MHz: floating-point division by zero."},
       {{"-c", "", "silent.inc"},
-       2,
-       "The clock \"\" has no digits: the check needs the clock the tables were made for."},
+       1,
+       "The clock \"\" has no digits: floating-point division by zero."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -6,6 +6,7 @@
 #include "entry.h"
 #include "entry_error.h"
 #include "exact.h"
+#include "extended.h"
 #include "figures.h"
 #include "summed_decades.h"
 #include "text.h"
@@ -128,10 +129,8 @@ Check CheckTables(const CheckEntries& entries) {
   if (!entries.clock) return CheckFiles(entries.files, std::nullopt, entries.order);
   const std::string_view text = *entries.clock;
   const GivenClock clock{EntryHz(kClockEntry, text), EntryMegahertz(kClockEntry, text)};
-  if (clock.hz == 0) {
-    throw EntryError(ZeroEntry(kClockEntry, text) +
-                     ": the check needs the clock the tables were made for.");
-  }
+  // The same fault as a clock of 0 is in every other use, which divides by it.
+  if (clock.hz == 0) throw DivisionByZeroError(ZeroEntry(kClockEntry, text));
   Check check = CheckFiles(entries.files, clock, entries.order);
   check.warnings = WithEntryWarnings({{kClockEntry, text}}, std::move(check.warnings));
   return check;

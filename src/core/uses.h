@@ -81,9 +81,9 @@ struct PlanEntries {
 Plan MakePlan(const PlanEntries& entries);
 
 // Check: tables a builder already has, read as text (check.h). The clock,
-// when given, must read above 0 (else EntryError); without it, it is inferred
-// from the words, or ClockNeededError says that it must be given. A file that
-// is no table throws TableReadError.
+// when given, must read above 0 (else DivisionByZeroError, as ComputeTables
+// throws); without it, it is inferred from the words, or ClockNeededError
+// says that it must be given. A file that is no table throws TableReadError.
 struct CheckEntries {
   std::vector<TableSource> files;  // at least one; each named as the user knows it
   std::optional<std::string_view> clock = std::nullopt;
