@@ -72,7 +72,7 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
 
 // Each warning in the three modes: a writing run prints it and writes the
 // files, --strict makes it an error and writes nothing, and the report lists
-// it, in the same order.
+// it, in the same order, unless --strict makes it an error there too.
 TEST(DdsTablesTest, WarningsInEveryMode) {
   struct Case {
     std::vector<std::string> args;
@@ -152,6 +152,27 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
     const ProgramResult report = RunTool(report_args, cwd);
     EXPECT_EQ(report.exit_code, 0) << report.err;
     EXPECT_EQ(nlohmann::json::parse(report.out)["warnings"], nlohmann::json(c.warnings));
+
+    ScratchDir report_cwd;
+    for (const char* format : {"text", "json"}) {
+      std::vector<std::string> strict_report_args = c.args;
+      strict_report_args.insert(strict_report_args.end(), {"--report", "--format", format});
+      const ProgramResult plain_report = RunTool(strict_report_args, report_cwd);
+      strict_report_args.push_back("--strict");
+      const ProgramResult strict_report = RunTool(strict_report_args, report_cwd);
+      if (c.warnings.empty()) {
+        EXPECT_EQ(strict_report.exit_code, 0) << format;
+        EXPECT_EQ(strict_report.err, "") << format;
+        EXPECT_EQ(strict_report.out, plain_report.out) << format;
+      } else {
+        EXPECT_EQ(strict_report.exit_code, 1) << format;
+        EXPECT_EQ(strict_report.err,
+                  as_errors + "dds-tables: error: --strict: no result was printed\n")
+            << format;
+        EXPECT_EQ(strict_report.out, "") << format;
+      }
+    }
+    EXPECT_TRUE(Names(report_cwd.path()).empty());
   }
 }
 
@@ -908,7 +929,6 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--\x1B[31mfoo\n"}, "unrecognized option '--\\e[31mfoo\\n'"},
       {{"--report", "--output-dir", "x"}, "--report writes no files: it takes no --output-dir"},
       {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
-      {{"--report", "--strict"}, "--report writes no files: it takes no --strict"},
       {{"--format", "json"}, "--format needs --report, --calibrate, --plan or --check"},
       {{"--to", "1"}, "--to needs --report or --plan"},
       {{"--report", "--format", "xml"}, "invalid argument 'xml' for '--format' (text or json)"},

@@ -187,7 +187,6 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
     // warning wherever it is taken.
     std::vector<Id> writing_only = {kOutputDir, kCHeader};
     if (options.mode != Mode::kCalibrate) writing_only.insert(writing_only.begin() + 1, kQuiet);
-    if (options.mode == Mode::kReport) writing_only.insert(writing_only.begin() + 2, kStrict);
     for (const Id id : writing_only) {
       if (given[id]) throw UsageError(mode + " writes no files: it takes no " + LongName(id));
     }
@@ -332,7 +331,7 @@ Options ParseArguments(int argc, char** argv) {
 std::string_view HelpText() {
   return "Usage: dds-tables [-c TEXT] [-i TEXT] [-o DIR] [-q] [--strict] [--c-header]\n"
          "  or:  dds-tables --report [-c TEXT] [-i TEXT] [--from MHZ] [--to MHZ]\n"
-         "                  [--format text|json]\n"
+         "                  [--format text|json] [--strict]\n"
          "  or:  dds-tables --calibrate -c CLOCK --set MHZ --measured MHZ [-q] [--strict]\n"
          "                  [--format text|json]\n"
          "  or:  dds-tables --plan -c CLOCK -i IF --from MHZ --to MHZ\n"

@@ -36,9 +36,17 @@ int WriteRun(const Options& options) {
   return 0;
 }
 
+// For a result whose text and JSON list its warnings themselves: under
+// --strict any warning is an error, each is printed as one, and the result
+// is not.
+bool StrictAllowsResult(const std::vector<std::string>& warnings, const Options& options) {
+  return !options.strict || cli::WarningsAllowRun(warnings, true, "no result was printed");
+}
+
 int ReportRun(const Options& options) {
   const dds::Report report = dds::MakeReport(
       dds::ReportEntries{options.clock, options.intermediate, options.from, options.to});
+  if (!StrictAllowsResult(report.warnings, options)) return cli::kFailure;
   console::Out(options.format == Format::kJson ? dds::ReportJson(report) : dds::ReportText(report));
   return 0;
 }
@@ -105,11 +113,7 @@ int CheckRun(const Options& options) {
   entries.clock = options.check_clock;
   if (options.msb_first) entries.order = dds::ByteOrder::kMostSignificantFirst;
   const dds::Check check = dds::CheckTables(entries);
-  // The text and the JSON list their warnings themselves.
-  if (options.strict &&
-      !cli::WarningsAllowRun(check.warnings, options.strict, "no result was printed")) {
-    return cli::kFailure;
-  }
+  if (!StrictAllowsResult(check.warnings, options)) return cli::kFailure;
   console::Out(options.format == Format::kJson ? dds::CheckJson(check) : dds::CheckText(check));
   return 0;
 }
