@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "check.h"
-#include "figures.h"
 #include "json.h"
 #include "plan.h"
 #include "uses.h"
@@ -63,33 +62,24 @@ nlohmann::ordered_json ReportFigures(const dds::Report& report) {
           {"summed", summed}};
 }
 
-std::string Mhz(const dds::Rational& hz) { return dds::MegahertzText(hz) + " MHz"; }
-
-// The plan's figures as the page shows them under its chart: MHz as the
-// entries and the chart's axes give them, the error in mHz as the report
-// gives every error.
+// The plan's figures as the text shows them, for the page to show under its
+// chart.
 nlohmann::ordered_json PlanFigures(const dds::Plan& plan) {
-  const dds::Rational clock = dds::ExactValue(plan.clock_hz);
-  nlohmann::ordered_json crossings = nlohmann::ordered_json::array();
-  for (const dds::Crossing& crossing : plan.crossings) {
-    crossings.push_back({dds::MegahertzText(crossing.lo_hz), dds::MegahertzText(crossing.rf_hz),
-                         dds::FractionText(crossing), dds::HarmonicsText(crossing)});
-  }
+  const dds::PlanFigures figures = dds::MakePlanFigures(plan);
   nlohmann::ordered_json image = nullptr;
-  if (plan.image_tenths_db) {
-    image = {{"frequency", Mhz(clock - plan.lo_to_hz)},
-             {"level", dds::FixedText(dds::Rational(*plan.image_tenths_db, 10), 1) + " dBc"}};
+  if (figures.image) {
+    image = {{"frequency", figures.image->frequency}, {"level", figures.image->level}};
   }
-  return {{"band",
-           Mhz(dds::Rational(plan.band.from_hz)) + " to " + Mhz(dds::Rational(plan.band.to_hz))},
-          {"lo_range", Mhz(plan.lo_from_hz) + " to " + Mhz(plan.lo_to_hz)},
+  return {{"band", figures.band_from + " to " + figures.band_to},
+          {"lo_range", figures.lo_from + " to " + figures.lo_to},
           {"formula", dds::LoFormula(plan.lo)},
-          {"max_error", dds::MilliHzText(plan.error.max_error_hz) + " mHz"},
-          {"max_error_at", Mhz(dds::Rational(plan.error.max_error_at_hz))},
-          {"min_error", dds::MilliHzText(plan.error.min_error_hz) + " mHz"},
-          {"min_error_at", Mhz(dds::Rational(plan.error.min_error_at_hz))},
+          {"max_error", figures.max_error},
+          {"max_error_at", figures.max_error_at},
+          {"min_error", figures.min_error},
+          {"min_error_at", figures.min_error_at},
           {"image", image},
-          {"crossings", crossings}};
+          {"columns", dds::kCrossingColumns},
+          {"crossings", figures.crossings}};
 }
 
 // The check's way of asking for a clock is the command line's option; the

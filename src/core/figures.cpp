@@ -23,6 +23,10 @@ std::string HzText(const Rational& hz) { return Grouped(FixedText(hz, kHzDecimal
 
 std::string HzText(std::uint64_t hz) { return Grouped(std::to_string(hz)); }
 
+std::string MhzText(const Rational& hz) {
+  return Grouped(FixedText(hz / 1000000, kMegahertzDecimals));
+}
+
 std::string MilliHzText(const Rational& hz) {
   return Grouped(FixedText(hz * 1000, kMilliHzDecimals));
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Figures as people read them, the same in every front end: frequencies in
-// Hz with their whole part grouped in threes ("24 999 990"), errors in mHz,
-// and the warnings under a report. Each is rounded once, to nearest with ties
-// to even, from the exact value.
+// Hz (or MHz) with their whole part grouped in threes ("24 999 990"), errors
+// in mHz, and the warnings under a report. Each is rounded once, to nearest
+// with ties to even, from the exact value.
 #ifndef DDS_FIGURES_H_
 #define DDS_FIGURES_H_
 
@@ -25,6 +25,10 @@ std::string HzText(const Rational& hz);
 
 // A whole frequency, as the firmware tunes to it: "24 999 990".
 std::string HzText(std::uint64_t hz);
+
+// Hz shown in MHz, to the Hz: "10.700000", "4 294.967296".
+inline constexpr int kMegahertzDecimals = 6;
+std::string MhzText(const Rational& hz);
 
 // Hz shown in mHz, to the µHz: "-4.005" for -0.004004687 Hz.
 inline constexpr int kMilliHzDecimals = 3;

@@ -18,8 +18,6 @@ namespace dds {
 
 namespace {
 
-// The LO's error in Hz to the nHz: far finer than any step of the LO.
-constexpr int kErrorDecimals = 9;
 constexpr int kMhzDecimals = 6;
 constexpr int kHighestHarmonic = 9;
 constexpr int kLargestDenominator = kHighestHarmonic + 1;
@@ -27,8 +25,6 @@ constexpr int kLargestDenominator = kHighestHarmonic + 1;
 const Rational kMega = 1000000;
 
 std::string Mhz(const Rational& hz) { return FixedText(hz / kMega, kMhzDecimals); }
-
-std::string ErrorHz(const Rational& value) { return FixedText(value, kErrorDecimals); }
 
 std::string Pad(const std::string& text, std::size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
@@ -256,53 +252,71 @@ Plan MakePlan(const Tables& tables, LoMode mode, const Band& band) {
   return plan;
 }
 
-std::string PlanText(const Plan& plan) {
+PlanFigures MakePlanFigures(const Plan& plan) {
+  const auto mhz = [](const Rational& hz) { return MhzText(hz) + " MHz"; };
   const Rational clock = ExactValue(plan.clock_hz);
-  const std::string clock_text = Mhz(clock), if_text = Mhz(ExactValue(plan.if_hz));
-  const std::string band_from = Mhz(Rational(plan.band.from_hz)), lo_from = Mhz(plan.lo_from_hz);
-  const std::size_t width =
-      std::max({clock_text.size(), if_text.size(), band_from.size(), lo_from.size()});
-  const std::string band_to = Mhz(Rational(plan.band.to_hz)), lo_to = Mhz(plan.lo_to_hz);
-  const std::size_t to_width = std::max(band_to.size(), lo_to.size());
+  PlanFigures figures;
+  figures.clock = mhz(clock);
+  figures.intermediate = mhz(ExactValue(plan.if_hz));
+  figures.band_from = mhz(Rational(plan.band.from_hz));
+  figures.band_to = mhz(Rational(plan.band.to_hz));
+  figures.lo_from = mhz(plan.lo_from_hz);
+  figures.lo_to = mhz(plan.lo_to_hz);
+  figures.max_error = MilliHzText(plan.error.max_error_hz) + " mHz";
+  figures.max_error_at = mhz(Rational(plan.error.max_error_at_hz));
+  figures.min_error = MilliHzText(plan.error.min_error_hz) + " mHz";
+  figures.min_error_at = mhz(Rational(plan.error.min_error_at_hz));
+  if (plan.image_tenths_db) {
+    figures.image = PlanFigures::Image{mhz(clock - plan.lo_to_hz),
+                                       FixedText(Rational(*plan.image_tenths_db, 10), 1) + " dBc"};
+  }
+  for (const Crossing& crossing : plan.crossings) {
+    figures.crossings.push_back({MhzText(crossing.lo_hz), MhzText(crossing.rf_hz),
+                                 FractionText(crossing), HarmonicsText(crossing)});
+  }
+  return figures;
+}
 
-  std::string out = "Clock:     " + Pad(clock_text, width) + " MHz\n";
-  out += "IF:        " + Pad(if_text, width) + " MHz\n";
+std::string PlanText(const Plan& plan) {
+  const PlanFigures figures = MakePlanFigures(plan);
+  // The figures of each column right-aligned, their units in line.
+  const std::size_t width = std::max({figures.clock.size(), figures.intermediate.size(),
+                                      figures.band_from.size(), figures.lo_from.size()});
+  const std::size_t to_width = std::max(figures.band_to.size(), figures.lo_to.size());
+  std::string out = "Clock:     " + Pad(figures.clock, width) + "\n";
+  out += "IF:        " + Pad(figures.intermediate, width) + "\n";
   out += "LO mode:   " + std::string(LoModeName(plan.lo)) + " (" + std::string(LoFormula(plan.lo)) +
          ")\n";
-  out += "Band:      " + Pad(band_from, width) + " MHz to " + Pad(band_to, to_width) +
-         " MHz, every 10 Hz of RF\n";
-  out += "LO range:  " + Pad(lo_from, width) + " MHz to " + Pad(lo_to, to_width) + " MHz\n";
+  out += "Band:      " + Pad(figures.band_from, width) + " to " + Pad(figures.band_to, to_width) +
+         ", every 10 Hz of RF\n";
+  out += "LO range:  " + Pad(figures.lo_from, width) + " to " + Pad(figures.lo_to, to_width) + "\n";
 
-  const std::string max = ErrorHz(plan.error.max_error_hz), min = ErrorHz(plan.error.min_error_hz);
-  const std::size_t error_width = std::max(max.size(), min.size());
+  const std::size_t error_width = std::max(figures.max_error.size(), figures.min_error.size());
   out +=
       "\nError of the LO (actual - requested) over every step, its word summed as the\n"
       "firmware sums it (modulo 2^32):\n";
-  out += "  maximum error:  " + Pad(max, error_width) + " Hz, first at RF " +
-         Mhz(Rational(plan.error.max_error_at_hz)) + " MHz\n";
-  out += "  minimum error:  " + Pad(min, error_width) + " Hz, first at RF " +
-         Mhz(Rational(plan.error.min_error_at_hz)) + " MHz\n";
+  out += "  maximum error:  " + Pad(figures.max_error, error_width) + ", first at RF " +
+         figures.max_error_at + "\n";
+  out += "  minimum error:  " + Pad(figures.min_error, error_width) + ", first at RF " +
+         figures.min_error_at + "\n";
 
   out += "\nFirst image at the top of the LO range: ";
-  if (plan.image_tenths_db) {
-    out += Mhz(clock - plan.lo_to_hz) + " MHz (clock - LO), " +
-           FixedText(Rational(*plan.image_tenths_db, 10), 1) +
-           " dBc\n(the DAC's sin(x)/x envelope: 20 log10(LO / (clock - LO)))\n";
+  if (figures.image) {
+    out += figures.image->frequency + " (clock - LO), " + figures.image->level +
+           "\n(the DAC's sin(x)/x envelope: 20 log10(LO / (clock - LO)))\n";
   } else {
     out += "none, the LO being at or above the clock\n";
   }
 
-  if (plan.crossings.empty()) {
+  if (figures.crossings.empty()) {
     out += "\nSpur crossings: none in the LO range.\n";
   } else {
     out +=
         "\nSpur crossings, where the alias of a harmonic of the LO falls on the LO itself:\n"
         "near each, close-in spurs that no filter removes come with the carrier.\n";
-    std::vector<std::vector<std::string>> rows = {{"LO MHz", "RF MHz", "LO/clock", "Harmonics"}};
-    for (const Crossing& crossing : plan.crossings) {
-      rows.push_back({Mhz(crossing.lo_hz), Mhz(crossing.rf_hz), FractionText(crossing),
-                      HarmonicsText(crossing)});
-    }
+    std::vector<std::vector<std::string>> rows = {
+        {kCrossingColumns.begin(), kCrossingColumns.end()}};
+    for (const auto& row : figures.crossings) rows.emplace_back(row.begin(), row.end());
     out += Columns(rows, "rrrl", 2);
   }
   return out + WarningFooter(plan.warnings);
@@ -311,24 +325,24 @@ std::string PlanText(const Plan& plan) {
 std::string PlanJson(const Plan& plan) {
   nlohmann::ordered_json crossings = nlohmann::ordered_json::array();
   for (const Crossing& crossing : plan.crossings) {
-    crossings.push_back({{"lo_hz", NearestDouble(crossing.lo_hz)},
-                         {"rf_hz", NearestDouble(crossing.rf_hz)},
+    crossings.push_back({{"lo_hz", JsonNumber(crossing.lo_hz)},
+                         {"rf_hz", JsonNumber(crossing.rf_hz)},
                          {"fraction", FractionText(crossing)},
                          {"harmonics", crossing.harmonics}});
   }
   nlohmann::ordered_json image = nullptr;
-  if (plan.image_tenths_db) image = NearestDouble(Rational(*plan.image_tenths_db, 10));
+  if (plan.image_tenths_db) image = JsonNumber(Rational(*plan.image_tenths_db, 10));
   const nlohmann::ordered_json json = {
-      {"clock_hz", plan.clock_hz},
-      {"if_hz", plan.if_hz},
+      {"clock_hz", JsonNumber(ExactValue(plan.clock_hz))},
+      {"if_hz", JsonNumber(ExactValue(plan.if_hz))},
       {"lo", LoModeName(plan.lo)},
       {"band", {{"from_hz", plan.band.from_hz}, {"to_hz", plan.band.to_hz}}},
       {"lo_range",
-       {{"from_hz", NearestDouble(plan.lo_from_hz)}, {"to_hz", NearestDouble(plan.lo_to_hz)}}},
+       {{"from_hz", JsonNumber(plan.lo_from_hz)}, {"to_hz", JsonNumber(plan.lo_to_hz)}}},
       {"error",
-       {{"max_hz", NearestDouble(plan.error.max_error_hz)},
+       {{"max_hz", JsonNumber(plan.error.max_error_hz)},
         {"max_at_rf_hz", plan.error.max_error_at_hz},
-        {"min_hz", NearestDouble(plan.error.min_error_hz)},
+        {"min_hz", JsonNumber(plan.error.min_error_hz)},
         {"min_at_rf_hz", plan.error.min_error_at_hz}}},
       {"image_dbc", image},
       {"crossings", crossings},

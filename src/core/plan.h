@@ -93,15 +93,38 @@ std::string HarmonicsText(const Crossing& crossing);
 std::string_view LoFormula(LoMode mode);
 std::string MegahertzText(const Rational& hz);
 
+// The plan's figures as PlanText shows them (see figures.h: MHz to the Hz,
+// errors in mHz), for a front end that lays them out on its own. Figures
+// outside the table of crossings carry their unit; its cells do not, its
+// header names them.
+inline constexpr std::array<std::string_view, 4> kCrossingColumns = {"LO MHz", "RF MHz", "LO/clock",
+                                                                     "Harmonics"};
+struct PlanFigures {
+  std::string clock;                    // "180.000000 MHz"
+  std::string intermediate;             // "9.000000 MHz"
+  std::string band_from, band_to;       // RF, "1.800000 MHz", "30.000000 MHz"
+  std::string lo_from, lo_to;           // the LO range
+  std::string max_error, max_error_at;  // "194.851 mHz", RF "10.909090 MHz"
+  std::string min_error, min_error_at;
+  struct Image {
+    std::string frequency;  // clock - LO at the top of the LO range, "141.000000 MHz"
+    std::string level;      // "-11.2 dBc"
+  };
+  std::optional<Image> image;                                               // with image_tenths_db
+  std::vector<std::array<std::string, kCrossingColumns.size()>> crossings;  // as Plan::crossings
+};
+PlanFigures MakePlanFigures(const Plan& plan);
+
 // For people: the clock, the IF and the mode, the band, the LO range, the
-// error, the image, the crossings, then the warnings. MHz with 6 decimals,
-// errors in Hz with 9.
+// error, the image, the crossings (the figures of MakePlanFigures), then the
+// warnings.
 std::string PlanText(const Plan& plan);
 
 // One JSON object: clock_hz, if_hz, lo, band {from_hz, to_hz}, lo_range
 // {from_hz, to_hz}, error {max_hz, max_at_rf_hz, min_hz, min_at_rf_hz},
 // image_dbc (null at or above the clock), crossings [{lo_hz, rf_hz, fraction,
-// harmonics}] and warnings. Hz are the doubles nearest to the exact values.
+// harmonics}] and warnings. Every number is exact (JsonNumber), a crossing's
+// Hz to 9 decimals where their decimals never end.
 std::string PlanJson(const Plan& plan);
 
 // One self-contained SVG chart: RF across the band (MHz) against frequency

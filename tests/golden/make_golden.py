@@ -384,6 +384,11 @@ def mhz(q, decimals=6):
     return fixed(Fraction(q) / 1000000, decimals)
 
 
+def mhz_figure(q):
+    """MHz to the Hz, grouped, as the plan's text shows every frequency."""
+    return grouped(mhz(q))
+
+
 def short_mhz(q):
     text = mhz(q)
     return text.rstrip("0").rstrip(".") if "." in text else text
@@ -497,9 +502,9 @@ def plan(clock_text, if_text, from_text, to_text, lo):
                         f"LO) is at {short_mhz(image_hz)} MHz, only "
                         f"{short_mhz(image_hz - lo_high)} MHz above the LO.")
 
-    left = [mhz(clock), mhz(if_hz), mhz(Fraction(band[0])), mhz(lo_low)]
+    left = [mhz_figure(clock), mhz_figure(if_hz), mhz_figure(band[0]), mhz_figure(lo_low)]
     width = max(len(t) for t in left)
-    right = [mhz(Fraction(band[1])), mhz(lo_high)]
+    right = [mhz_figure(band[1]), mhz_figure(lo_high)]
     to_width = max(len(t) for t in right)
     text = f"Clock:     {left[0].rjust(width)} MHz\n"
     text += f"IF:        {left[1].rjust(width)} MHz\n"
@@ -507,19 +512,19 @@ def plan(clock_text, if_text, from_text, to_text, lo):
     text += (f"Band:      {left[2].rjust(width)} MHz to {right[0].rjust(to_width)} MHz, every "
              "10 Hz of RF\n")
     text += f"LO range:  {left[3].rjust(width)} MHz to {right[1].rjust(to_width)} MHz\n"
-    error_width = max(len(fixed(high, 9)), len(fixed(low, 9)))
+    error_width = max(len(millihz(high)), len(millihz(low)))
     text += ("\nError of the LO (actual - requested) over every step, its word summed as the\n"
              "firmware sums it (modulo 2^32):\n")
-    text += (f"  maximum error:  {fixed(high, 9).rjust(error_width)} Hz, first at RF "
-             f"{mhz(Fraction(high_at))} MHz\n")
-    text += (f"  minimum error:  {fixed(low, 9).rjust(error_width)} Hz, first at RF "
-             f"{mhz(Fraction(low_at))} MHz\n")
+    text += (f"  maximum error:  {millihz(high).rjust(error_width)} mHz, first at RF "
+             f"{mhz_figure(high_at)} MHz\n")
+    text += (f"  minimum error:  {millihz(low).rjust(error_width)} mHz, first at RF "
+             f"{mhz_figure(low_at)} MHz\n")
     text += "\nFirst image at the top of the LO range: "
     if image is None:
         text += "none, the LO being at or above the clock\n"
     else:
-        text += (f"{mhz(clock - lo_high)} MHz (clock - LO), {fixed(Fraction(image, 10), 1)} dBc\n"
-                 "(the DAC's sin(x)/x envelope: 20 log10(LO / (clock - LO)))\n")
+        text += (f"{mhz_figure(clock - lo_high)} MHz (clock - LO), {fixed(Fraction(image, 10), 1)} "
+                 "dBc\n(the DAC's sin(x)/x envelope: 20 log10(LO / (clock - LO)))\n")
     if not crossings:
         text += "\nSpur crossings: none in the LO range.\n"
     else:
@@ -527,7 +532,7 @@ def plan(clock_text, if_text, from_text, to_text, lo):
                  "itself:\nnear each, close-in spurs that no filter removes come with the "
                  "carrier.\n")
         rows = [("LO MHz", "RF MHz", "LO/clock", "Harmonics")]
-        rows += [(mhz(f), mhz(rf), fraction, ", ".join(map(str, harmonics)))
+        rows += [(mhz_figure(f), mhz_figure(rf), fraction, ", ".join(map(str, harmonics)))
                  for f, rf, fraction, harmonics in crossings]
         widths = [max(len(row[i]) for row in rows) for i in range(3)]
         for row in rows:
@@ -536,19 +541,19 @@ def plan(clock_text, if_text, from_text, to_text, lo):
         text += "\n" + wrap("Warning: " + warning)
 
     as_json = {
-        "clock_hz": float(clock),
-        "if_hz": float(if_hz),
+        "clock_hz": Number(clock),
+        "if_hz": Number(if_hz),
         "lo": lo,
         "band": {"from_hz": band[0], "to_hz": band[1]},
-        "lo_range": {"from_hz": float(lo_low), "to_hz": float(lo_high)},
-        "error": {"max_hz": float(high), "max_at_rf_hz": high_at,
-                  "min_hz": float(low), "min_at_rf_hz": low_at},
-        "image_dbc": None if image is None else float(Fraction(image, 10)),
-        "crossings": [{"lo_hz": float(f), "rf_hz": float(rf), "fraction": fraction,
+        "lo_range": {"from_hz": Number(lo_low), "to_hz": Number(lo_high)},
+        "error": {"max_hz": Number(high), "max_at_rf_hz": high_at,
+                  "min_hz": Number(low), "min_at_rf_hz": low_at},
+        "image_dbc": None if image is None else Number(Fraction(image, 10)),
+        "crossings": [{"lo_hz": Number(f), "rf_hz": Number(rf), "fraction": fraction,
                        "harmonics": harmonics} for f, rf, fraction, harmonics in crossings],
         "warnings": warnings,
     }
-    return text, json.dumps(as_json, indent=2) + "\n"
+    return text, json_text(as_json) + "\n"
 
 
 # name: (clock text, IF text, from text, to text, LO mode or None for the
@@ -566,6 +571,10 @@ PLANS = {
     "50-10.7-half": ("50", "10.7", "10", "20", "rf+if"),
     # Past 40 % of the clock but not half of it: the filter's warning.
     "100-9-40": ("100", "9", "1.8", "35", "rf+if"),
+    # 2^32 Hz, above the AD9851's maximum: MHz figures of four digits, grouped
+    # as the report groups Hz, and every word exact, so that each error is 0,
+    # first at the lowest RF.
+    "4294.967296-9": ("4294.967296", "9", "1.8", "30", None),
 }
 
 

@@ -97,10 +97,25 @@ const visible = (page, id) => page.$eval("#" + id, (e) => !e.hidden);
 const same = (bytes, expected) => bytes !== null && Buffer.from(bytes).equals(expected);
 const times = (text, pattern) => (text.match(pattern) || []).length;
 
+// The figures of dds-tables --plan's text, padding aside: what follows each
+// label, and the cells of each row of crossings.
+function planTextFigures(planText) {
+  const lines = planText.split("\n");
+  const after = (label) => lines.find((line) => line.startsWith(label)).slice(label.length)
+                                .trim().replace(/ {2,}/g, " ");
+  const header = lines.findIndex((line) => line.trim().startsWith("LO MHz"));
+  const end = lines.indexOf("", header + 1);  // the table ends where the warnings begin
+  const rows = header < 0 ? [] : lines.slice(header + 1, end).map((line) => line.trim().split(/ {2,}/));
+  return { band: after("Band:"), loRange: after("LO range:"), max: after("  maximum error:"),
+           min: after("  minimum error:"), image: after("First image at the top of the LO range:"),
+           columns: header < 0 ? [] : lines[header].trim().split(/ {2,}/), rows };
+}
+
 // The frequency plan, its clock and IF from the page's entries: plan.svg and
 // plan.json byte for byte what dds-tables --plan prints, the chart inline
 // with a circle for each crossing and a line for each harmonic's alias, the
-// crossings in the table under it, the warnings above it.
+// crossings in the table under it, the warnings above it, and every figure
+// as the text gives it.
 async function drivePlan(page) {
   check(JSON.stringify(await page.$$eval("#plan-lo option", (options) => options.map((o) => o.value))) ===
         JSON.stringify(["rf+if", "rf-if", "if-rf"]), "the LO modes");
@@ -122,7 +137,7 @@ async function drivePlan(page) {
     await page.click("#plan");
     const args = ["--plan", "-c", clock, "-i", ifText, "--from", from, "--to", to, "--lo", lo, "--format"];
     const svg = nativeOutput([...args, "svg"]), json = nativeOutput([...args, "json"]);
-    const plan = JSON.parse(json);
+    const plan = JSON.parse(json), figures = planTextFigures(nativeOutput([...args, "text"]).toString());
     check(!(await visible(page, "plan-error")) && await visible(page, "plan-result"), `${name}: no plan`);
     check(same(await linkBytes(page, "plan-svg-link"), svg), `${name}: plan.svg differs`);
     check(same(await linkBytes(page, "plan-json-link"), json), `${name}: plan.json differs`);
@@ -131,8 +146,26 @@ async function drivePlan(page) {
       aliases: document.querySelectorAll("#plan-chart svg .alias").length,
       lo: document.querySelectorAll("#plan-chart svg .lo").length,
       rows: [...document.querySelectorAll("#plan-crossing-rows tr")].map((row) => row.cells[2].textContent),
+      cells: [...document.querySelectorAll("#plan-crossing-rows tr")]
+          .map((row) => [...row.cells].map((cell) => cell.textContent)),
+      columns: [...document.querySelectorAll("#plan-crossing-columns th")].map((cell) => cell.textContent),
       warnings: [...document.querySelectorAll("#plan-warnings li")].map((item) => item.textContent),
+      band: document.getElementById("plan-band").textContent,
+      loRange: document.getElementById("plan-lo-range").textContent,
+      error: document.getElementById("plan-error-range").textContent,
+      image: document.getElementById("plan-image").textContent,
     }));
+    const [max, maxAt] = figures.max.split(", first at RF ");
+    const [min, minAt] = figures.min.split(", first at RF ");
+    check(shown.band === figures.band && shown.loRange.startsWith(figures.loRange + " (") &&
+          shown.error.includes(`from ${min} (first at RF ${minAt}) to ${max} (first at RF ${maxAt})`) &&
+          (figures.image.startsWith("none")
+               ? shown.image.startsWith("none")
+               : shown.image.startsWith(figures.image.split(" (clock - LO), ")[0] + " (") &&
+                 shown.image.includes(", " + figures.image.split(" (clock - LO), ")[1] + " ")) &&
+          JSON.stringify(shown.cells) === JSON.stringify(figures.rows) &&
+          (figures.rows.length === 0 || JSON.stringify(shown.columns) === JSON.stringify(figures.columns)),
+          `${name}: the figures are not the text's: ${JSON.stringify(shown)} against ${JSON.stringify(figures)}`);
     const svgText = svg.toString();
     check(shown.crossings === plan.crossings.length && shown.lo === times(svgText, /class="lo"/g) &&
           shown.aliases === times(svgText, /class="alias"/g) && shown.aliases > 0,
