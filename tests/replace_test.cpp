@@ -46,7 +46,7 @@ TEST(ReplaceFilesTest, OneFileNamedTwiceIsRefused) {
     FAIL() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(e.what(), "Cannot write " + (dir / "./a").string() + ": " + (dir / "a").string() +
-                            " and " + (dir / "./a").string() + " are the same file");
+                            " and " + (dir / "./a").string() + " are the same file.");
   }
   EXPECT_EQ(ReadFile(dir / "a"), "old a");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a"});
@@ -132,7 +132,8 @@ TEST(ReplaceFilesTest, LinksThroughProc) {
     Replace(dir / "iftable.inc", "new");
     ADD_FAILURE() << "no error";
   } catch (const FileError& e) {
-    EXPECT_EQ(e.what(), "Cannot write " + (dir / "iftable.inc").string() + ": it links into /proc");
+    EXPECT_EQ(e.what(),
+              "Cannot write " + (dir / "iftable.inc").string() + ": it links into /proc.");
   }
   close(folder);
   close(log);

@@ -175,7 +175,7 @@ class EarlierRun {
   const std::filesystem::path& path() const { return dir_.path(); }
   std::filesystem::path operator/(std::string_view name) const { return dir_ / name; }
   std::string MessageFor(std::string_view name, std::string_view reason) const {
-    return "Cannot write " + (dir_ / name).string() + ": " + std::string(reason);
+    return "Cannot write " + (dir_ / name).string() + ": " + std::string(reason) + ".";
   }
 
  private:
@@ -355,7 +355,7 @@ TEST(FailedRunTest, FullDiskWritesNothing) {
       {});
   if (said == "cannot mount a tmpfs here" && !std::getenv("CI")) GTEST_SKIP() << said;
   EXPECT_EQ(said, "Cannot write " + (dir / "decades.inc").string() +
-                      ": No space left on device (system error 28) / unchanged");
+                      ": No space left on device (system error 28). / unchanged");
 }
 #endif
 
@@ -366,7 +366,7 @@ TEST(TablesFaultTest, MissingDirectory) {
     FAIL() << "no error";
   } catch (const FileError& e) {
     EXPECT_EQ(e.what(), "Cannot write " + (dir / "absent" / "iftable.inc").string() + ": " +
-                            testing::SystemReason(ENOENT));
+                            testing::SystemReason(ENOENT) + ".");
     EXPECT_EQ(e.code().value(), ENOENT);
   }
   EXPECT_TRUE(Names(dir.path()).empty());
@@ -382,7 +382,7 @@ TEST(TablesFaultTest, NamesInMessagesCannotForgeLines) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.what(), "Cannot write " + dir.path().string() +
                             "/a\\nFloating point overflow\\e[2K/iftable.inc"
-                            ": No such file or directory (system error 2)");
+                            ": No such file or directory (system error 2).");
   }
 }
 #endif

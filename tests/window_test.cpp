@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -242,6 +243,20 @@ TEST_F(WindowTest, EmptyClockShowsTheErrorBoxAndWritesNothing) {
   const std::optional<SeenBox> again = AnswerBox([&] { Push(form_->bCalculate)->click(); });
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->text, "Now you can compile source code with MPASM.");
+  EXPECT_EQ(Names(cwd_.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
+}
+
+// A file that cannot be written is told as a sentence, as the entries' faults
+// are, and the other file stays as it was.
+TEST_F(WindowTest, FileThatCannotBeWrittenShowsTheErrorBox) {
+  std::filesystem::create_directory(cwd_ / "decades.inc");
+  dds::testing::WriteFile(cwd_ / "iftable.inc", "earlier\r\n");
+  const std::optional<SeenBox> box = AnswerBox([&] { Push(form_->bCalculate)->click(); });
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text.toStdString(),
+            "Cannot write decades.inc: " + dds::testing::SystemReason(EISDIR) + ".");
+  EXPECT_EQ(box->icon, QMessageBox::Critical);
+  EXPECT_EQ(ReadFile(cwd_ / "iftable.inc"), "earlier\r\n");
   EXPECT_EQ(Names(cwd_.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
 }
 

@@ -36,6 +36,8 @@ std::string Describe(const fs::path& file, std::string_view reason,
     text += already_replaced.size() == 1 ? " was" : " were";
     text += " already replaced";
   }
+  // A sentence, as every message the window shows is.
+  if (text.back() != '.') text += '.';
   return text;
 }
 

@@ -81,17 +81,17 @@ class DeferredSignals {
 // it: "Permission denied (system error 13)".
 std::string SystemReason(std::error_code code);
 
-// A file that could not be written. The message names the file as the caller
-// gave it, with control characters escaped (EscapeControls), and carries the
-// system's text and code:
-// "Cannot write decades.inc: Permission denied (system error 13)", followed,
-// when other files of the same ReplaceFiles were replaced before the fault,
-// by "; iftable.inc was already replaced".
+// A file that could not be written. The message, one sentence, names the
+// file as the caller gave it, with control characters escaped
+// (EscapeControls), and carries the system's text and code:
+// "Cannot write decades.inc: Permission denied (system error 13).", with
+// "; iftable.inc was already replaced" before its full stop when other files
+// of the same ReplaceFiles were replaced before the fault.
 class FileError : public std::runtime_error {
  public:
   FileError(const std::filesystem::path& file, std::error_code code,
             std::vector<std::filesystem::path> already_replaced = {});
-  // A fault the system has no code for: "Cannot write F: <reason>".
+  // A fault the system has no code for: "Cannot write F: <reason>.".
   FileError(const std::filesystem::path& file, std::string_view reason);
 
   const std::filesystem::path& file() const { return file_; }

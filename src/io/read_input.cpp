@@ -47,7 +47,7 @@ std::string ReadAtMost(int fd, std::size_t limit, std::string_view name) {
 }  // namespace
 
 ReadError::ReadError(std::string_view name, std::error_code code)
-    : std::runtime_error("Cannot read " + EscapeControls(name) + ": " + SystemReason(code)) {}
+    : std::runtime_error("Cannot read " + EscapeControls(name) + ": " + SystemReason(code) + ".") {}
 
 std::string ReadFileAtMost(const std::filesystem::path& path, std::size_t limit) {
   const std::string name = path.string();

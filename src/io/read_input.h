@@ -14,8 +14,9 @@
 
 namespace dds {
 
-// A file that could not be read: "Cannot read decades.inc: No such file or
-// directory (system error 2)", the name as given, control characters escaped.
+// A file that could not be read, in one sentence: "Cannot read decades.inc:
+// No such file or directory (system error 2).", the name as given, control
+// characters escaped.
 class ReadError : public std::runtime_error {
  public:
   ReadError(std::string_view name, std::error_code code);
