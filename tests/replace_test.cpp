@@ -52,6 +52,63 @@ TEST(ReplaceFilesTest, OneFileNamedTwiceIsRefused) {
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a"});
 }
 
+// Two names of one file are two entries: each is replaced by a file of its
+// own, and each gets its own contents.
+TEST(ReplaceFilesTest, HardLinksAreTwoFiles) {
+  ScratchDir dir;
+  WriteFile(dir / "a", "old");
+  fs::create_hard_link(dir / "a", dir / "b");
+  const FileContents files[] = {{dir / "a", "new a"}, {dir / "b", "new b"}};
+  ReplaceFiles(files);
+  EXPECT_EQ(ReadFile(dir / "a"), "new a");
+  EXPECT_EQ(ReadFile(dir / "b"), "new b");
+  EXPECT_EQ(fs::hard_link_count(dir / "a"), 1u);
+}
+
+#ifdef _WIN32
+// Links made by the system itself, where this account may make them (an
+// administrator's, or with developer mode on): an existing file is written
+// through and a link to nothing refused, as MoveFileExW alone would replace
+// the link. (tests/wine_links.sh runs dds-tables.exe on links that wine
+// follows, made on the Linux side.)
+TEST(ReplaceFilesTest, LinksToExistingFilesAreWrittenThrough) {
+  ScratchDir dir;
+  fs::create_directory(dir / "firmware");
+  WriteFile(dir / "firmware" / "decades.inc", "earlier");
+  std::error_code error;
+  fs::create_symlink(dir / "firmware" / "decades.inc", dir / "decades.inc", error);
+  if (error) GTEST_SKIP() << "no symbolic link to be made here: " << error.message();
+  fs::create_symlink(dir / "firmware" / "none.inc", dir / "iftable.inc");
+
+  const FileContents through[] = {{dir / "decades.inc", "new"}};
+  ReplaceFiles(through);
+  EXPECT_EQ(ReadFile(dir / "firmware" / "decades.inc"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "decades.inc"));
+
+  const FileContents twice[] = {{dir / "firmware" / "decades.inc", "a"},
+                                {dir / "decades.inc", "b"}};
+  try {
+    ReplaceFiles(twice);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.what(), "Cannot write " + (dir / "decades.inc").string() + ": " +
+                            (dir / "firmware" / "decades.inc").string() + " and " +
+                            (dir / "decades.inc").string() + " are the same file.");
+  }
+  const FileContents dangling[] = {{dir / "iftable.inc", "new"}};
+  try {
+    ReplaceFiles(dangling);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.what(), "Cannot write " + (dir / "iftable.inc").string() +
+                            ": it is a link to a file that does not exist.");
+  }
+  EXPECT_EQ(ReadFile(dir / "firmware" / "decades.inc"), "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "iftable.inc"));
+  EXPECT_EQ(Names(dir / "firmware"), std::set<std::string>{"decades.inc"});
+}
+#endif
+
 #ifdef DDS_TEST_POSIX  // symbolic links, permission bits and owners
 
 void Replace(const fs::path& target, std::string contents) {
@@ -95,19 +152,6 @@ TEST(ReplaceFilesTest, LinksAreWrittenThrough) {
     EXPECT_EQ(Names(dir / "firmware"), std::set<std::string>{fs::path(c.final_file).filename()});
     EXPECT_EQ(Names(dir / "work").size(), c.links.size());
   }
-}
-
-// Two names of one file are two entries: each is replaced by a file of its
-// own, and each gets its own contents.
-TEST(ReplaceFilesTest, HardLinksAreTwoFiles) {
-  ScratchDir dir;
-  WriteFile(dir / "a", "old");
-  fs::create_hard_link(dir / "a", dir / "b");
-  const FileContents files[] = {{dir / "a", "new a"}, {dir / "b", "new b"}};
-  ReplaceFiles(files);
-  EXPECT_EQ(ReadFile(dir / "a"), "new a");
-  EXPECT_EQ(ReadFile(dir / "b"), "new b");
-  EXPECT_EQ(fs::hard_link_count(dir / "a"), 1u);
 }
 
 #ifdef __linux__

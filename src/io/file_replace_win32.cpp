@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// ReplaceFiles on Windows: the CRT's descriptors for writing, MoveFileExW for
-// the renames, and a named mutex per folder for the lock. Console programs
-// meet no signals to clean up after: Ctrl+C ends the process as ever.
+// ReplaceFiles on Windows: each existing target opened and taken by its final
+// path, the CRT's descriptors for writing, MoveFileExW for the renames, and a
+// named mutex per folder for the lock. Console programs meet no signals to
+// clean up after: Ctrl+C ends the process as ever.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -93,20 +94,82 @@ bool SameName(const fs::path& a, const fs::path& b) {
   return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// Where a target's bytes go, and which file it is now if it exists.
+struct Resolved {
+  fs::path folder;
+  fs::path name;
+  bool exists = false;
+  DWORD volume = 0;
+  std::uint64_t index = 0;  // the file's index on its volume
+  DWORD links = 0;          // its hard links
+};
+
+// The final path of an open file, "\\?\C:\firmware\decades.inc": the end of
+// every link on the way, as the system followed them to open it.
+fs::path FinalPath(HANDLE handle, const fs::path& target) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) throw FileError(target, LastSystemError());
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length);  // too short: `length` holds the size it takes
+  }
+}
+
+// A target that exists is opened, following its links as the system follows
+// them, and resolved to the file it reaches: MoveFileExW replaces a link
+// itself, so the move must go over the file at the link's end. A target that
+// does not exist is the new file it names.
+Resolved Resolve(const fs::path& target) {
+  Resolved resolved;
+  resolved.folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  resolved.name = target.filename();
+  const HANDLE handle = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      throw FileError(target, std::error_code(static_cast<int>(error), std::system_category()));
+    }
+    // A link to nothing: where it leads cannot be asked of the system short
+    // of reading the link's own data, and replacing it would lose the link.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      throw FileError(target, "it is a link to a file that does not exist");
+    }
+    return resolved;  // a new file; creating it will say what else is wrong
+  }
+  struct Closer {
+    HANDLE handle;
+    ~Closer() { CloseHandle(handle); }
+  } closer{handle};
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) throw FileError(target, LastSystemError());
+  resolved.exists = true;
+  resolved.volume = information.dwVolumeSerialNumber;
+  resolved.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  resolved.links = information.nNumberOfLinks;
+  const fs::path final_path = FinalPath(handle, target);
+  resolved.folder = final_path.parent_path();
+  resolved.name = final_path.filename();
+  return resolved;
+}
+
 class Replacement {
  public:
   explicit Replacement(std::span<const FileContents> files) : files_(files), places_(files.size()) {
     for (std::size_t i = 0; i < files.size(); ++i) {
-      const fs::path& target = files[i].target;
-      const fs::path path = target.has_parent_path() ? target.parent_path() : fs::path(".");
-      places_[i].folder = FolderAt(path);
-      places_[i].name = target.filename();
-      for (std::size_t j = 0; j < i; ++j) {
-        if (places_[j].folder == places_[i].folder && SameName(places_[j].name, places_[i].name)) {
-          throw FileError(target, SameFileReason(files[j].target, target));
-        }
-      }
+      places_[i].resolved = Resolve(files[i].target);
+      places_[i].folder = FolderAt(places_[i].resolved.folder);
+      places_[i].name = places_[i].resolved.name;
     }
+    RefuseOneFileTwice();
     // One order for every run, so that two runs cannot each wait for the other.
     std::vector<Folder*> order;
     for (const auto& folder : folders_) order.push_back(folder.get());
@@ -165,10 +228,30 @@ class Replacement {
 
  private:
   struct Place {
+    Resolved resolved;
     Folder* folder = nullptr;
     fs::path name;
     fs::path temporary;  // while it exists
   };
+
+  // One name reached twice would get both contents, the last one winning.
+  // Two names of one file (hard links) are two entries, and each is replaced;
+  // but a file of one name reached by two spellings is one file.
+  void RefuseOneFileTwice() const {
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        const Place& a = places_[j];
+        const Place& b = places_[i];
+        const bool one_entry = a.folder == b.folder && SameName(a.name, b.name);
+        const bool one_file = a.resolved.exists && b.resolved.exists &&
+                              a.resolved.volume == b.resolved.volume &&
+                              a.resolved.index == b.resolved.index && a.resolved.links == 1;
+        if (one_entry || one_file) {
+          throw FileError(files_[i].target, SameFileReason(files_[j].target, files_[i].target));
+        }
+      }
+    }
+  }
 
   // What an open for writing would refuse, refused before anything is written.
   void Examine(std::size_t index) {
