@@ -610,6 +610,8 @@ TEST(CheckTest, FilesThatAreNoTablesNameTheLineAndTheFault) {
       {"  include \"decades.inc\"\n", "an included file is not read"},
       {"  radix bin\n", "\"bin\" is no radix of the assembler"},
       {"; nothing here\n  movlw 5\n", "t.inc has no retlw line"},
+      {"  retlw 1\n" + std::string(kLargestTable - 10, ';') + "\n",
+       "Cannot read t.inc: it is larger than 1 MiB, far larger than any table of tuning words."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -167,6 +167,10 @@ const char* dds_plan(const char* clock, std::size_t clock_size, const char* if_t
   });
 }
 
+// The most bytes of a table that the check reads (more is refused), so that
+// the page reads no more of an opened file than it takes to tell it too large.
+std::size_t dds_largest_table() { return dds::kLargestTable; }
+
 // The check of a pasted table, read as dds-tables --check reads standard
 // input: {"ok": true, "text": the text report without its warnings, which
 // the page shows apart, "json": the text of --format json, "warnings"}. An

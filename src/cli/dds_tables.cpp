@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "messages.h"
 #include "read_input.h"
 #include "table_files.h"
-#include "text.h"
 #include "uses.h"
 
 namespace {
@@ -91,19 +89,14 @@ int PlanRun(const Options& options) {
   return 0;
 }
 
-// A table file is a few kB; anything past this is no table.
-constexpr std::size_t kLargestTable = std::size_t{1} << 20;
-
+// Read no further than it takes to tell a table too large, and refuse it
+// before the next file is read.
 dds::TableSource ReadTable(const std::string& operand) {
   const bool standard_input = operand == "-";
   dds::TableSource source{standard_input ? std::string(dds::kStandardInputName) : operand, {}};
-  source.text = standard_input ? dds::ReadStandardInputAtMost(kLargestTable + 1)
-                               : dds::ReadFileAtMost(operand, kLargestTable + 1);
-  if (source.text.size() > kLargestTable) {
-    throw std::runtime_error("Cannot read " + dds::EscapeControls(source.name) +
-                             ": it is larger than 1 MiB, far larger than any table of tuning "
-                             "words.");
-  }
+  source.text = standard_input ? dds::ReadStandardInputAtMost(dds::kLargestTable + 1)
+                               : dds::ReadFileAtMost(operand, dds::kLargestTable + 1);
+  dds::RefuseOversizedTable(source);
   return source;
 }
 

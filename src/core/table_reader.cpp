@@ -370,7 +370,16 @@ std::string ShownLine(std::string_view text) {
   return EscapeControls(text.substr(0, cut)) + "...";
 }
 
+void RefuseOversizedTable(const TableSource& source) {
+  static_assert(kLargestTable == std::size_t{1} << 20, "the message names 1 MiB");
+  if (source.text.size() > kLargestTable) {
+    throw TableReadError("Cannot read " + EscapeControls(source.name) +
+                         ": it is larger than 1 MiB, far larger than any table of tuning words.");
+  }
+}
+
 ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
+  RefuseOversizedTable(source);
   // The name as messages show it: a name cannot forge lines or terminal sequences.
   const std::string name = EscapeControls(source.name);
   const std::string_view text = source.text;

@@ -58,6 +58,14 @@ struct ReadTable {
   std::vector<std::string> warnings;  // readings the user should know of
 };
 
+// The largest table the check reads: a table file is a few kB, so anything
+// past this is no table.
+inline constexpr std::size_t kLargestTable = std::size_t{1} << 20;
+
+// Throws TableReadError, naming the table, for a `source` larger than
+// kLargestTable: "Cannot read big.inc: it is larger than 1 MiB, …".
+void RefuseOversizedTable(const TableSource& source);
+
 // The most digits (leading zeros aside) of a number that states a
 // frequency: a frequency to the nHz at 100 GHz has 20, so no table needs more.
 inline constexpr std::size_t kMostStatedDigits = 30;
@@ -67,8 +75,10 @@ inline constexpr std::size_t kMostStatedDigits = 30;
 // "10700000.000", "14.025 MHz" (Hz, kHz, MHz or GHz after it, Hz without);
 // from the word's first line that has one. A number of more than
 // kMostStatedDigits digits states none, and is warned of.
-// Throws TableReadError for a line it cannot read as the assembler would, for
-// a count of bytes that is not a multiple of 4, and for a file without bytes.
+// Throws TableReadError for a source larger than kLargestTable
+// (RefuseOversizedTable), for a line it cannot read as the assembler would,
+// for a count of bytes that is not a multiple of 4, and for a file without
+// bytes.
 ReadTable ReadTableWords(const TableSource& source, ByteOrder order);
 
 // `text` trimmed, control characters escaped and cut to a length that fits in

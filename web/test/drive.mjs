@@ -13,8 +13,8 @@
 // warnings under the entries, every column of the report in view on a phone,
 // errors and warnings at a contrast of 4.5:1 or more, light and dark.
 // Usage: node drive.mjs PAGE.html NATIVE_DDS_TABLES
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -262,6 +262,56 @@ async function driveCheck(page) {
   await page.click("#check");
   check(same(await checked("a clock given"), checkJson(retlwLines([[919123001, ""]], false), ["-c", "50"])),
         "a clock given: check.json differs");
+  await driveLargestTable(page, checkJson, checked);
+}
+
+// A table of 1 MiB, pasted or opened, is checked as dds-tables --check -
+// checks it; one byte more is refused, in the very words that dds-tables
+// refuses it with on standard input, and nothing is offered.
+async function driveLargestTable(page, checkJson, checked) {
+  const largest = 1 << 20;
+  const words = retlwLines([[919123001, "10700000.000"], [859, "10"]], false);
+  const table = (size) => words + ";".repeat(size - words.length - 1) + "\n";
+  const native = spawnSync(tables, ["--check", "-"], { input: table(largest + 1) });
+  const refused = async (name) => {
+    const message = await text(page, "check-error");
+    const asNative = message && "dds-tables: error: " + message[0].toLowerCase() + message.slice(1, -1) + "\n";
+    check(await visible(page, "check-error") && message.endsWith(".") && native.status === 1 &&
+          asNative === native.stderr.toString() && !(await visible(page, "check-result")) &&
+          (await linkBytes(page, "check-json-link")) === null,
+          `${name}: "${message}" against "${native.stderr}"`);
+  };
+  await typeInto(page, "check-clock", "");
+  for (const size of [largest, largest + 1]) {
+    await page.$eval("#check-text", (e, t) => { e.value = t; }, table(size));
+    await page.click("#check");
+    if (size === largest) {
+      check(same(await checked("a pasted table of 1 MiB"), checkJson(table(size))),
+            "a pasted table of 1 MiB: check.json differs");
+    } else {
+      await refused("a pasted table of 1 MiB and a byte");
+    }
+  }
+  const dir = mkdtempSync(join(tmpdir(), "dds-largest-"));
+  try {
+    for (const size of [largest, largest + 1]) {
+      const file = join(dir, `table-${size}.inc`);
+      writeFileSync(file, table(size));
+      // Both hidden, so that what the opened file shows is told from what was shown before.
+      await page.$$eval("#check-result, #check-error", (shown) => shown.forEach((e) => { e.hidden = true; }));
+      await (await page.$("#check-file")).uploadFile(file);
+      await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
+                                       !document.getElementById("check-error").hidden);
+      if (size === largest) {
+        check(same(await checked("an opened table of 1 MiB"), checkJson(readFileSync(file))),
+              "an opened table of 1 MiB: check.json differs");
+      } else {
+        await refused("an opened table of 1 MiB and a byte");
+      }
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 // The contrast of each shown element's text against the background it
