@@ -141,10 +141,10 @@ void BM_PlanWidestBandEveryStep(benchmark::State& state, const char* clock_text)
 }
 BENCHMARK_CAPTURE(BM_PlanWidestBandEveryStep, 180MHz, "180")->Unit(benchmark::kMillisecond);
 
-// The check of a table as large as dds-tables reads (1 MiB), and of four
-// times that, made of lines that are legal but as costly as lines can be: a
-// time that grows by much more than four between the two sizes is a cost
-// that grows faster than the file.
+// The check of a table as large as the check reads (1 MiB), and of a quarter
+// of that, made of lines that are legal but as costly as lines can be: a time
+// that grows by much more than four between the two sizes is a cost that
+// grows faster than the file.
 enum class Hostile {
   kDisagreeing,  // every word states a frequency, no two on one clock
   kTruncated,    // every word the floor of its frequency: one warning lists every line
@@ -152,42 +152,46 @@ enum class Hostile {
   kOneDtLine,    // every byte on one dt line
 };
 
+// A table of `kind` of at most `size` bytes.
 std::string HostileTable(Hostile kind, std::size_t size) {
-  std::string text = " radix dec\n";
+  std::string text = kind == Hostile::kOneDtLine ? " radix dec\n dt " : " radix dec\n";
   std::uint64_t state = 1;  // a fixed random state, so that every run checks the same file
   const auto next = [&state] {
     state = state * 6364136223846793005u + 1442695040888963407u;
     return state >> 11;
   };
-  const auto word_lines = [&text](std::uint32_t word, const std::string& comment) {
+  const auto word_lines = [](std::uint32_t word, const std::string& comment) {
+    std::string lines;
     for (int k = 0; k < 4; ++k) {
-      text += " retlw " + std::to_string((word >> (8 * k)) & 0xFF);
-      text += k == 0 ? " ;" + comment + "\n" : "\n";
+      lines += " retlw " + std::to_string((word >> (8 * k)) & 0xFF);
+      lines += k == 0 ? " ;" + comment + "\n" : "\n";
     }
+    return lines;
   };
-  std::uint64_t hz = 10;
-  while (text.size() < size) {
+  for (std::uint64_t hz = 10;; hz += 7) {
+    std::string piece;
     switch (kind) {
       case Hostile::kDisagreeing:
-        word_lines(static_cast<std::uint32_t>(next()), std::to_string(1 + next() % 1000000000));
+        piece =
+            word_lines(static_cast<std::uint32_t>(next()), std::to_string(1 + next() % 1000000000));
         break;
       case Hostile::kTruncated:
-        word_lines(static_cast<std::uint32_t>((hz << 32) / 125000000), std::to_string(hz));
-        hz += 7;
+        piece = word_lines(static_cast<std::uint32_t>((hz << 32) / 125000000), std::to_string(hz));
         break;
       case Hostile::kLongNumbers: {
         std::string digits = std::to_string(1 + next() % 9);
         while (digits.size() < dds::kMostStatedDigits) digits += std::to_string(next() % 10);
-        word_lines(1, digits);
+        piece = word_lines(1, digits);
         break;
       }
       case Hostile::kOneDtLine:
-        text += text.back() == '\n' ? " dt " : "";
-        for (int k = 0; k < 4; ++k) text += std::to_string(next() % 256) + ",";
+        for (int k = 0; k < 4; ++k) piece += std::to_string(next() % 256) + ",";
         break;
     }
+    if (text.size() + piece.size() > size) break;
+    text += piece;
   }
-  if (kind == Hostile::kOneDtLine) text.back() = '\n';
+  if (kind == Hostile::kOneDtLine) text.back() = '\n';  // the last comma
   return text;
 }
 
@@ -197,22 +201,14 @@ void BM_CheckHostile(benchmark::State& state, Hostile kind) {
   for (auto _ : state) benchmark::DoNotOptimize(dds::CheckTables(entries));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK_CAPTURE(BM_CheckHostile, disagreeing, Hostile::kDisagreeing)
-    ->Arg(1 << 20)
-    ->Arg(4 << 20)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CheckHostile, truncated, Hostile::kTruncated)
-    ->Arg(1 << 20)
-    ->Arg(4 << 20)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CheckHostile, long_numbers, Hostile::kLongNumbers)
-    ->Arg(1 << 20)
-    ->Arg(4 << 20)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CheckHostile, one_dt_line, Hostile::kOneDtLine)
-    ->Arg(1 << 20)
-    ->Arg(4 << 20)
-    ->Unit(benchmark::kMillisecond);
+// A quarter of the most the check reads, and the most.
+void HostileSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(dds::kLargestTable / 4)->Arg(dds::kLargestTable)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_CheckHostile, disagreeing, Hostile::kDisagreeing)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_CheckHostile, truncated, Hostile::kTruncated)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_CheckHostile, long_numbers, Hostile::kLongNumbers)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_CheckHostile, one_dt_line, Hostile::kOneDtLine)->Apply(HostileSizes);
 
 }  // namespace
 
