@@ -50,24 +50,26 @@ cmp -s firmware/decades.inc "$work/expected/decades.inc" || fail "decades.inc wa
 cmp -s firmware/if.inc "$work/expected/iftable.inc" || fail "a chain of two was not written through"
 [ "$(state)" = "$before" ] || fail "links or names changed: $(state)"
 
+# iftable.inc and decades.inc are one file, `file`: refused, nothing changed.
+refused_as_one_file() {
+  local what="$1" file="$2" before
+  before="$(state)"
+  if run; then fail "$what was taken"; fi
+  [ "$said" = "dds-tables: error: cannot write decades.inc: iftable.inc and decades.inc are the same file" ] ||
+    fail "$what: $said"
+  [ "$(state)" = "$before" ] && [ "$(cat "$file")" = earlier ] || fail "$what: the refused run changed files"
+}
+
 fresh
 echo earlier >decades.inc
 ln -s decades.inc iftable.inc
-before="$(state)"
-if run; then fail "iftable.inc a link to decades.inc was taken"; fi
-[ "$said" = "dds-tables: error: cannot write decades.inc: iftable.inc and decades.inc are the same file" ] ||
-  fail "a link to the other output: $said"
-[ "$(state)" = "$before" ] && [ "$(cat decades.inc)" = earlier ] || fail "a refused run changed files"
+refused_as_one_file "iftable.inc a link to decades.inc" decades.inc
 
 fresh
 echo earlier >firmware/real.inc
 ln -s firmware/real.inc decades.inc
 ln -s firmware/../firmware/real.inc iftable.inc
-before="$(state)"
-if run; then fail "two spellings of one file were taken"; fi
-[ "$said" = "dds-tables: error: cannot write decades.inc: iftable.inc and decades.inc are the same file" ] ||
-  fail "two spellings of one file: $said"
-[ "$(state)" = "$before" ] && [ "$(cat firmware/real.inc)" = earlier ] || fail "a refused run changed files"
+refused_as_one_file "two spellings of one file" firmware/real.inc
 
 fresh
 echo earlier >firmware/both.inc
