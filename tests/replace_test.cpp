@@ -52,6 +52,7 @@ TEST(ReplaceFilesTest, OneFileNamedTwiceIsRefused) {
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"a"});
 }
 
+#if defined(DDS_TEST_POSIX) || defined(_WIN32)  // the WebAssembly build's files have no hard links
 // Two names of one file are two entries: each is replaced by a file of its
 // own, and each gets its own contents.
 TEST(ReplaceFilesTest, HardLinksAreTwoFiles) {
@@ -64,6 +65,7 @@ TEST(ReplaceFilesTest, HardLinksAreTwoFiles) {
   EXPECT_EQ(ReadFile(dir / "b"), "new b");
   EXPECT_EQ(fs::hard_link_count(dir / "a"), 1u);
 }
+#endif
 
 #ifdef _WIN32
 // Links made by the system itself, where this account may make them (an
