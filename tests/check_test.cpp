@@ -385,6 +385,7 @@ TEST(CheckTest, NumbersTooLongForAFrequencyAreWarnedOf) {
       {" 0." + thirty + "1 MHz", "", 31},
       {" 10 700 000." + std::string(23, '0'), "", 31},
       {" " + std::string(10000, '9') + " Hz", "", 10000},
+      {" " + thirty + "1st", ""},  // no frequency, however long: not warned of
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment.substr(0, 50));
@@ -400,6 +401,10 @@ TEST(CheckTest, NumbersTooLongForAFrequencyAreWarnedOf) {
       continue;
     }
     EXPECT_FALSE(table.words[0].stated_hz);
+    if (c.digits == 0) {
+      EXPECT_EQ(table.warnings, std::vector<std::string>{});
+      continue;
+    }
     std::string digits = std::to_string(c.digits);
     if (digits.size() > 3) digits.insert(digits.size() - 3, " ");
     EXPECT_EQ(table.warnings,

@@ -316,12 +316,6 @@ StatedNumber StatedHz(std::string_view comment) {
   if (i + 1 < comment.size() && comment[i] == ',' && IsDigit(comment[i + 1])) {
     return {std::nullopt, true};
   }
-  // Reading a number costs time in proportion to the square of its digits,
-  // and every clock the check tries grows with them: a bound keeps a hostile
-  // comment from holding up the check for minutes.
-  const std::size_t digits =
-      whole.size() - std::min(whole.find_first_not_of('0'), whole.size()) + fraction.size();
-  if (digits > kMostStatedDigits) return {std::nullopt, false, digits};
   std::size_t unit_start = i;
   while (unit_start < comment.size() && IsBlank(comment[unit_start])) ++unit_start;
   std::size_t unit_end = unit_start;
@@ -339,6 +333,12 @@ StatedNumber StatedHz(std::string_view comment) {
   } else if (unit_start == i && !unit.empty()) {
     return {};  // "39h", "0x39", "4th": not a frequency
   }
+  // Reading a number costs time in proportion to the square of its digits,
+  // and every clock the check tries grows with them: a bound keeps a hostile
+  // comment from holding up the check for minutes.
+  const std::size_t digits =
+      whole.size() - std::min(whole.find_first_not_of('0'), whole.size()) + fraction.size();
+  if (digits > kMostStatedDigits) return {std::nullopt, false, digits};
   const Rational fraction_scale =
       boost::multiprecision::pow(Integer(10), static_cast<unsigned>(fraction.size()));
   return {Rational(IntegerFromDigits(whole + fraction)) / fraction_scale * scale};
