@@ -19,6 +19,7 @@
 #include "extended.h"
 #include "retyped_tables.h"
 #include "tables.h"
+#include "text.h"
 #include "tuning.h"
 #include "uses.h"
 
@@ -255,11 +256,10 @@ TEST(CheckTest, RetypedInEveryNotationAndByteOrderReadsTheSameWords) {
   const std::vector<std::string> comments = {"10.7 MHz", "10 Hz",     "100Hz", " 1 kHz",
                                              "10 000",   "100000.00", "1 MHz", "0.01 GHz"};
   for (const bool msb_first : {false, true}) {
-    for (const char* line_end : {"\r\n", "\n", "\r"}) {
+    // A CR before CR LF is one more blank, as it is to the assembler.
+    for (const char* line_end : {"\r\n", "\n", "\r\r\n"}) {
       SCOPED_TRACE(std::string(msb_first ? "most" : "least") + " significant byte first, " +
-                   (line_end[0] == '\n' ? "LF"
-                    : line_end[1]       ? "CR LF"
-                                        : "CR"));
+                   EscapeControls(line_end));
       const std::string text = testing::RetypedTable(words, comments, msb_first, line_end);
       const Check check = CheckTables(
           {{{"retyped.inc", text}},
@@ -615,6 +615,13 @@ TEST(CheckTest, FilesThatAreNoTablesNameTheLineAndTheFault) {
       {"  include \"decades.inc\"\n", "an included file is not read"},
       {"  radix bin\n", "\"bin\" is no radix of the assembler"},
       {"; nothing here\n  movlw 5\n", "t.inc has no retlw line"},
+      // A CR alone ends no line for the assembler: the byte after it is part
+      // of the comment, or of the code, before it.
+      {"  retlw 1\r\n  retlw 039h ; 10700000\r  retlw 0B4h\r\n",
+       "t.inc, line 2: \"retlw 039h ; 10700000\\r  retlw 0B4h\": a CR without LF stands inside "
+       "this line, so the assembler reads what follows it as part of this line; save the file "
+       "with CR LF or LF line ends."},
+      {"  retlw 039h\rretlw 0B4h\n", "t.inc, line 1: \"retlw 039h\\rretlw 0B4h\": a CR without LF"},
       {"  retlw 1\n" + std::string(kLargestTable - 10, ';') + "\n",
        "Cannot read t.inc: it is larger than 1 MiB, far larger than any table of tuning words."},
   };
@@ -635,8 +642,8 @@ TEST(CheckTest, WhatTheAssemblerSkipsIsSkipped) {
       "        list p=16f88\n"
       "IfTable addwf PCL,f        ; computed goto\n"
       "        retlw 039h\n"
-      "        retlw 0B4h ; 'a ; in a comment'\n"
-      "        retlw ';'\n"
+      "        retlw 0B4h ; 'a ; in a comment'\r; a CR is a blank\r\n"
+      "        retlw ';'\r\r\n"
       "        retlw 036h\n"
       "        end\n"
       "        retlw 1\n";

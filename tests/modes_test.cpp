@@ -263,24 +263,19 @@ TEST(CheckModeTest, PrintsTheChecksOfTheCore) {
   EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"iftable.inc", "decades.inc", "msb.inc"}));
 }
 
-// Our own tables (CR LF) with their lines ended the Unix way, the old
-// Macintosh way, and every way in one file (never a CR before an empty line
-// ended by LF, which is one CR LF): each line end counts as one, so the check
-// is the same, line numbers and all.
-TEST(CheckModeTest, EveryLineEndEndsALine) {
+// Our own tables (CR LF) with their lines ended as the assembler ends them:
+// by LF, CR LF, or a CR before CR LF, all in one file; each counts as one,
+// so the check is the same, line numbers and all. A CR alone is no line end
+// to the assembler, so an old Macintosh file is refused, naming its line.
+TEST(CheckModeTest, LineEndsAsTheAssemblerReadsThem) {
   ScratchDir ours;
   WriteOwnTables(ours, "50", "10.7");
   const std::vector<std::string> args = {"--check", "iftable.inc", "decades.inc"};
   const ProgramResult expected = RunTool(args, ours);
   ASSERT_EQ(expected.exit_code, 0) << expected.err;
   ASSERT_EQ(expected.out.rfind("Clock: 50 MHz, inferred\n", 0), 0u) << expected.out;
-  struct Case {
-    const char* name;
-    std::vector<std::string> ends;  // each CR LF of our files made these in turn
-  };
-  const Case cases[] = {{"LF", {"\n"}}, {"CR", {"\r"}}, {"LF, CR and CR LF", {"\n", "\r", "\r\n"}}};
-  for (const auto& [case_name, ends] : cases) {
-    SCOPED_TRACE(case_name);
+  // Our files with each CR LF made these in turn.
+  auto rewritten = [&](const std::vector<std::string>& ends) {
     ScratchDir cwd;
     for (const char* name : {"iftable.inc", "decades.inc"}) {
       const std::string crlf = ReadFile(ours / name);
@@ -290,19 +285,30 @@ TEST(CheckModeTest, EveryLineEndEndsALine) {
            at = end + 2) {
         text += crlf.substr(at, end - at) + ends[count++ % ends.size()];
       }
-      ASSERT_GT(count, 10u);
+      EXPECT_GT(count, 10u);
       WriteFile(cwd / name, text);
     }
-    const ProgramResult result = RunTool(args, cwd);
+    return RunTool(args, cwd);
+  };
+  for (const std::vector<std::string>& ends :
+       {std::vector<std::string>{"\n"}, {"\n", "\r\r\n", "\r\n"}}) {
+    std::string shown;
+    for (const std::string& end : ends) shown += EscapeControls(end) + " ";
+    SCOPED_TRACE(shown);
+    const ProgramResult result = rewritten(ends);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, expected.out);
   }
+  const ProgramResult macintosh = rewritten({"\r"});
+  EXPECT_EQ(macintosh.exit_code, 1);
+  EXPECT_EQ(macintosh.out, "");
+  EXPECT_EQ(macintosh.err.rfind("dds-tables: error: iftable.inc, line 1: ", 0), 0u)
+      << macintosh.err;
+  EXPECT_NE(macintosh.err.find("a CR without LF stands inside this line"), std::string::npos)
+      << macintosh.err;
 }
 
-// A comment that starts with a number far longer than any frequency (a
-// pasted serial number, say) is warned of, naming the file and the line, and
-// the word is checked as one that states nothing, in either format; --strict
 // refuses it.
 TEST(CheckModeTest, ANumberTooLongForAFrequencyIsWarnedOf) {
   ScratchDir cwd;

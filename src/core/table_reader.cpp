@@ -18,7 +18,8 @@ struct LineFault {
   std::string what;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A CR is a blank to the assembler, as a tab is: only LF ends a line.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
@@ -31,8 +32,8 @@ std::string LowerText(std::string_view text) {
 }
 
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -224,6 +225,21 @@ CodeAndComment SplitComment(std::string_view line) {
   return {line, std::nullopt};
 }
 
+// Whether a CR inside `line` stands before code. The assembler reads such
+// code on this line, or in the comment before it, never as a line of its
+// own: the line of an old Macintosh file, or of texts pasted together from
+// several editors, that the writer meant as two.
+bool CodeAfterCr(std::string_view line) {
+  for (std::size_t cr = line.find('\r'); cr != std::string_view::npos;) {
+    const std::size_t next = line.find('\r', cr + 1);
+    const std::string_view after =
+        Trimmed(line.substr(cr + 1, next == std::string_view::npos ? next : next - cr - 1));
+    if (!after.empty() && after.front() != ';') return true;
+    cr = next;
+  }
+  return false;
+}
+
 // The pieces of a `dt` operand list, split at commas outside quotes.
 std::vector<std::string_view> SplitOperands(std::string_view list) {
   std::vector<std::string_view> operands;
@@ -392,16 +408,20 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
   int radix_dependent_line = 0, radix_dependent_count = 0;
 
   for (std::size_t start = 0; start < text.size();) {
-    // CR LF, LF and a lone CR each end a line: the tables come from Windows,
-    // Unix and old Macintosh editors alike, and a CR that ended no line would
-    // hide the rest of the file in one comment.
-    std::size_t end = text.find_first_of("\r\n", start);
+    // LF ends a line, and the CR of CR LF is a blank before it, as they are
+    // to the assembler.
+    std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
-    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    start = end + 1;
     lines.push_back(line);
     const int number = static_cast<int>(lines.size());
     try {
+      if (CodeAfterCr(line)) {
+        throw LineFault{
+            "a CR without LF stands inside this line, so the assembler reads what "
+            "follows it as part of this line; save the file with CR LF or LF line ends"};
+      }
       const CodeAndComment parts = SplitComment(line);
       const std::string_view code = parts.code;
       std::size_t at = 0;

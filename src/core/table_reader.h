@@ -70,8 +70,9 @@ void RefuseOversizedTable(const TableSource& source);
 // frequency: a frequency to the nHz at 100 GHz has 20, so no table needs more.
 inline constexpr std::size_t kMostStatedDigits = 30;
 
-// The words of `source`, its lines ended by CR LF, LF or a lone CR. A
-// comment states a frequency when it starts with a number: "10",
+// The words of `source`, its lines ended by LF or CR LF; a CR before more
+// code on its line is refused, since the assembler does not end a line there.
+// A comment states a frequency when it starts with a number: "10",
 // "10700000.000", "14.025 MHz" (Hz, kHz, MHz or GHz after it, Hz without);
 // from the word's first line that has one. A number of more than
 // kMostStatedDigits digits states none, and is warned of.
