@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -105,14 +106,15 @@ struct Resolved {
 };
 
 // The final path of an open file, "\\?\C:\firmware\decades.inc": the end of
-// every link on the way, as the system followed them to open it.
-fs::path FinalPath(HANDLE handle, const fs::path& target) {
+// every link on the way, as the system followed them to open it; none where
+// the volume cannot tell it (GetLastError says why).
+std::optional<fs::path> FinalPath(HANDLE handle) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
         GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) throw FileError(target, LastSystemError());
+    if (length == 0) return std::nullopt;
     if (length < path.size()) {
       path.resize(length);
       return path;
@@ -155,9 +157,20 @@ Resolved Resolve(const fs::path& target) {
   resolved.volume = information.dwVolumeSerialNumber;
   resolved.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
   resolved.links = information.nNumberOfLinks;
-  const fs::path final_path = FinalPath(handle, target);
-  resolved.folder = final_path.parent_path();
-  resolved.name = final_path.filename();
+  // GetFinalPathNameByHandleW fails on some volumes (RAM disks, volumes
+  // without a drive letter) whose files move well: a file that is no link
+  // then keeps the path it was given, whose folders' links MoveFileExW
+  // follows itself.
+  if (const std::optional<fs::path> final_path = FinalPath(handle)) {
+    resolved.folder = final_path->parent_path();
+    resolved.name = final_path->filename();
+  } else {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      throw FileError(target, std::error_code(static_cast<int>(error), std::system_category()));
+    }
+  }
   return resolved;
 }
 
