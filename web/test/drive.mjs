@@ -267,13 +267,19 @@ async function driveCheck(page) {
 
 // A table of 1 MiB, pasted or opened, is checked as dds-tables --check -
 // checks it; one byte more is refused, in the very words that dds-tables
-// refuses it with on standard input, and nothing is offered.
+// refuses it with on standard input, and nothing is offered. An opened file
+// is checked as it is on disk, though the text area shows its CR LF as LF:
+// so is one with CR LF line ends, and one whose lone CR the assembler would
+// not take as a line end.
 async function driveLargestTable(page, checkJson, checked) {
   const largest = 1 << 20;
   const words = retlwLines([[919123001, "10700000.000"], [859, "10"]], false);
-  const table = (size) => words + ";".repeat(size - words.length - 1) + "\n";
-  const native = spawnSync(tables, ["--check", "-"], { input: table(largest + 1) });
-  const refused = async (name) => {
+  const table = (size, end = "\n") => {
+    const lines = words.replaceAll("\n", end);
+    return lines + ";".repeat(size - lines.length - end.length) + end;
+  };
+  const refused = async (name, input) => {
+    const native = spawnSync(tables, ["--check", "-"], { input });
     const message = await text(page, "check-error");
     const asNative = message && "dds-tables: error: " + message[0].toLowerCase() + message.slice(1, -1) + "\n";
     check(await visible(page, "check-error") && message.endsWith(".") && native.status === 1 &&
@@ -289,24 +295,29 @@ async function driveLargestTable(page, checkJson, checked) {
       check(same(await checked("a pasted table of 1 MiB"), checkJson(table(size))),
             "a pasted table of 1 MiB: check.json differs");
     } else {
-      await refused("a pasted table of 1 MiB and a byte");
+      await refused("a pasted table of 1 MiB and a byte", table(size));
     }
   }
   const dir = mkdtempSync(join(tmpdir(), "dds-largest-"));
   try {
-    for (const size of [largest, largest + 1]) {
-      const file = join(dir, `table-${size}.inc`);
-      writeFileSync(file, table(size));
+    const opened = [];
+    for (const [end, ends] of [["\n", "LF"], ["\r\n", "CR LF"]]) {
+      opened.push([`an opened table of 1 MiB, ${ends}`, table(largest, end), true],
+                  [`an opened table of 1 MiB and a byte, ${ends}`, table(largest + 1, end), false]);
+    }
+    opened.push(["an opened table with a lone CR", words.replace("\n", "\r"), false]);
+    for (const [index, [name, contents, taken]] of opened.entries()) {
+      const file = join(dir, `table-${index}.inc`);
+      writeFileSync(file, contents);
       // Both hidden, so that what the opened file shows is told from what was shown before.
       await page.$$eval("#check-result, #check-error", (shown) => shown.forEach((e) => { e.hidden = true; }));
       await (await page.$("#check-file")).uploadFile(file);
       await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
                                        !document.getElementById("check-error").hidden);
-      if (size === largest) {
-        check(same(await checked("an opened table of 1 MiB"), checkJson(readFileSync(file))),
-              "an opened table of 1 MiB: check.json differs");
+      if (taken) {
+        check(same(await checked(name), checkJson(readFileSync(file))), `${name}: check.json differs`);
       } else {
-        await refused("an opened table of 1 MiB and a byte");
+        await refused(name, contents);
       }
     }
   } finally {
