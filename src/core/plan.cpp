@@ -18,13 +18,10 @@ namespace dds {
 
 namespace {
 
-constexpr int kMhzDecimals = 6;
 constexpr int kHighestHarmonic = 9;
 constexpr int kLargestDenominator = kHighestHarmonic + 1;
 
 const Rational kMega = 1000000;
-
-std::string Mhz(const Rational& hz) { return FixedText(hz / kMega, kMhzDecimals); }
 
 std::string Pad(const std::string& text, std::size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
@@ -176,7 +173,7 @@ std::string_view LoFormula(LoMode mode) {
 }
 
 std::string MegahertzText(const Rational& hz) {
-  std::string text = Mhz(hz);
+  std::string text = FixedText(hz / kMega, kMegahertzDecimals);
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
   return text;
