@@ -69,11 +69,13 @@ TEST(ArgumentsTest, EveryGnuFormGivesTheSameOptions) {
          o.set = "7";
          o.measured = "7.0001225";
        })},
-      {{"--pla", "--from=1.8", "--to", "30", "--lo=if-rf", "--format", "svg"}, With([](Options& o) {
+      {{"--pla", "--from=1.8", "--to", "30", "--lo=if-rf", "--format", "svg", "--reg", "3"},
+       With([](Options& o) {
          o.mode = Mode::kPlan;
          o.from = "1.8";
          o.to = "30";
          o.lo = "if-rf";
+         o.region = "3";
          o.format = Format::kSvg;
        })},
       // The files in their order among the options; "--" before one that

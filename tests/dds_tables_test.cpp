@@ -931,6 +931,7 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
       {{"--format", "json"}, "--format needs --report, --calibrate, --plan or --check"},
       {{"--to", "1"}, "--to needs --report or --plan"},
+      {{"--region", "2"}, "--region needs --plan"},
       {{"--report", "--format", "xml"}, "invalid argument 'xml' for '--format' (text or json)"},
       {{"--report", "--from", "0"},
        "The band's lowest frequency \"0\" is 0.000000 Hz, but the band must lie within 10 Hz to "

@@ -117,14 +117,18 @@ TEST(PlanModeTest, StrictRefusesAnyWarning) {
     std::vector<std::string> args;
     std::vector<std::string> warnings;
   };
+  const std::string forty =
+      "The LO passes 40 % of the clock, 20 MHz, for RF from 10 MHz up, a common limit for the "
+      "output filter: above it the first image (clock - LO) closes in on the LO, and meets it at "
+      "half the clock.";
   const std::string half =
       "The LO reaches half the clock, 25 MHz, for RF from 14.3 MHz up: the synthesizer's output "
       "there is an alias, not the LO.";
   const Case cases[] = {
       {{"-c", "180", "-i", "9", "--from", "1.8", "--to", "30"}, {}},
-      {{"-c", "50", "-i", "10.7", "--from", "10", "--to", "20"}, {half}},
+      {{"-c", "50", "-i", "10.7", "--from", "10", "--to", "20"}, {forty, half}},
       {{"-c", "50", "-i", "10.7", "--from", "10x", "--to", "20"},
-       {"The band's lowest frequency \"10x\" was read as 10 MHz: \"x\" was ignored.", half}},
+       {"The band's lowest frequency \"10x\" was read as 10 MHz: \"x\" was ignored.", forty, half}},
   };
   for (const Case& c : cases) {
     for (const char* format : {"text", "json", "svg"}) {
@@ -168,11 +172,15 @@ TEST(PlanModeTest, EntriesItCannotTakeAreNamed) {
        "99 999 990 Hz."},
       {{"--from", "1.8", "--to", "30", "--lo", "rf-if"},
        2,
-       "The LO mode rf-if needs the whole band above the IF, 10.7 MHz, but the band starts at 1.8 "
-       "MHz."},
-      {{"-i", "9", "--from", "1.8", "--to", "30", "--lo", "if-rf"},
+       "The LO mode rf-if needs the whole band above the IF, 10.7 MHz: for 1.8 to 30 MHz use "
+       "if-rf below 10.7 MHz and rf-if above it, as two plans."},
+      {{"-i", "9", "--from", "14", "--to", "30", "--lo", "if-rf"},
        2,
-       "The LO mode if-rf needs the whole band below the IF, 9 MHz, but the band reaches 30 MHz."},
+       "The LO mode if-rf needs the whole band below the IF, 9 MHz: for 14 to 30 MHz, all above "
+       "it, use rf-if."},
+      {{"--from", "1.8", "--to", "30", "--region", "4"},
+       2,
+       "The IARU region \"4\" is none of 1, 2 and 3."},
       {{"--from", "1.8", "--to", "30", "--lo", "usb"},
        2,
        "The LO mode \"usb\" is none of rf+if, rf-if and if-rf."},

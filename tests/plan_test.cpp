@@ -200,7 +200,7 @@ TEST(PlanTest, MatchesEveryStep) {
       {"50", "10.7", "3.5", "30"},
       {"180", "9", "1.8", "30", "rf+if"},
       {"180", "10.7", "50", "54", "rf-if"},
-      {"180", "45", "0.1", "30", "if-rf"},
+      {"180", "45", "0.1", "30", "if-rf", "3"},
       {"50", "10.7", "10", "20", "rf+if"},
       {"100", "9", "1.8", "35", "rf+if"},
       // An IF of 0: LO = RF, word S.
@@ -280,14 +280,22 @@ TEST(PlanTest, WarningsFollowTheirDefinitions) {
       {{"100", "10", "1", "30"}, {}},  // LO up to 40 MHz exactly: not past 40 %
       {{"100", "10", "1", "30.00001"}, {forty + "from 30.00001 MHz up"}},
       {{"100", "10", "1", "39.99999"}, {forty + "from 30.00001 MHz up"}},
-      {{"100", "10", "1", "40"}, {half + "from 40 MHz up"}},   // exactly half: reached
-      {{"100", "10", "45", "50"}, {half + "from 45 MHz up"}},  // all of it
+      // Exactly half is reached; the filter's limit was passed before it.
+      {{"100", "10", "1", "40"}, {forty + "from 30.00001 MHz up", half + "from 40 MHz up"}},
+      {{"100", "10", "45", "50"}, {half + "from 45 MHz up"}},                    // all of it
       {{"100", "9.999995", "1", "30.00001"}, {forty + "from 30.00001 MHz up"}},  // 40.000005 MHz
       {{"100", "50", "60", "90", "rf-if"}, {}},
       {{"100", "50", "60", "95", "rf-if"}, {forty + "from 90.00001 MHz up"}},
       {{"100", "80", "1", "30", "if-rf"}, {half + "up to 30 MHz"}},
       {{"100", "80", "30.00001", "39", "if-rf"}, {forty + "up to 39 MHz"}},
       {{"100", "80", "1", "20", "if-rf"}, {half + "up to 20 MHz"}},
+      {{"100", "80", "1", "39", "if-rf"}, {forty + "up to 39 MHz", half + "up to 30 MHz"}},
+      // Above 40 % over the whole band, and half the clock inside it.
+      {{"50", "10.7", "13.5", "15"},
+       {"The LO passes 40 % of the clock, 20 MHz, for RF from 13.5 MHz up, a common limit for the "
+        "output filter: above it the first image (clock - LO) closes in on the LO, and meets it at "
+        "half the clock.",
+        "The LO reaches half the clock, 25 MHz, for RF from 14.3 MHz up"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.entries.intermediate) + ", " + std::string(c.entries.from) + " to " +
@@ -348,12 +356,35 @@ TEST(PlanTest, EntriesItCannotTakeAreNamed) {
       {{"180", "9", "1.8", "30", "RF+IF"},
        "The LO mode \"RF+IF\" is none of rf+if, rf-if and if-rf."},
       {{"180", "9", "1.8", "30", ""}, "The LO mode \"\" is none of rf+if, rf-if and if-rf."},
-      {{"180", "9", "9", "30", "rf-if"},  // an LO of 0 at 9 MHz
-       "The LO mode rf-if needs the whole band above the IF, 9 MHz, but the band starts at 9 MHz."},
-      {{"180", "45", "0.1", "45", "if-rf"},
-       "The LO mode if-rf needs the whole band below the IF, 45 MHz, but the band reaches 45 MHz."},
+      // A mode that does not fit says which would.
+      {{"180", "9", "1.8", "30", "rf-if"},
+       "The LO mode rf-if needs the whole band above the IF, 9 MHz: for 1.8 to 30 MHz use if-rf "
+       "below 9 MHz and rf-if above it, as two plans."},
+      {{"180", "9", "1.8", "30", "if-rf"},
+       "The LO mode if-rf needs the whole band below the IF, 9 MHz: for 1.8 to 30 MHz use if-rf "
+       "below 9 MHz and rf-if above it, as two plans."},
+      {{"180", "9", "1.8", "7", "rf-if"},
+       "The LO mode rf-if needs the whole band above the IF, 9 MHz: for 1.8 to 7 MHz, all below "
+       "it, use if-rf."},
       {{"180", "0", "0.1", "1", "if-rf"},
-       "The LO mode if-rf needs the whole band below the IF, 0 MHz, but the band reaches 1 MHz."},
+       "The LO mode if-rf needs the whole band below the IF, 0 MHz: for 0.1 to 1 MHz, all above "
+       "it, use rf-if."},
+      // A band that touches the IF, where the LO would be 0.
+      {{"180", "9", "9", "30", "rf-if"},
+       "The LO mode rf-if needs the whole band above the IF, 9 MHz: for 9 to 30 MHz, start the "
+       "band above 9 MHz."},
+      {{"180", "9", "1.8", "9", "rf-if"},
+       "The LO mode rf-if needs the whole band above the IF, 9 MHz: for 1.8 to 9 MHz, end the "
+       "band below 9 MHz and use if-rf."},
+      {{"180", "45", "0.1", "45", "if-rf"},
+       "The LO mode if-rf needs the whole band below the IF, 45 MHz: for 0.1 to 45 MHz, end the "
+       "band below 45 MHz."},
+      {{"180", "45", "45", "50", "if-rf"},
+       "The LO mode if-rf needs the whole band below the IF, 45 MHz: for 45 to 50 MHz, start the "
+       "band above 45 MHz and use rf-if."},
+      {{"180", "9", "1.8", "30", "rf+if", "4"}, "The IARU region \"4\" is none of 1, 2 and 3."},
+      {{"180", "9", "1.8", "30", "rf+if", "Region 1"},
+       "The IARU region \"Region 1\" is none of 1, 2 and 3."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.entries.from) + " to " + std::string(c.entries.to));
@@ -377,12 +408,13 @@ PlanEntries EntriesOf(const std::vector<std::string>& args) {
   PlanEntries entries;
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     const std::string& name = args[i];
-    std::string_view* entry = name == "-c"       ? &entries.clock
-                              : name == "-i"     ? &entries.intermediate
-                              : name == "--from" ? &entries.from
-                              : name == "--to"   ? &entries.to
-                              : name == "--lo"   ? &entries.lo
-                                                 : nullptr;
+    std::string_view* entry = name == "-c"         ? &entries.clock
+                              : name == "-i"       ? &entries.intermediate
+                              : name == "--from"   ? &entries.from
+                              : name == "--to"     ? &entries.to
+                              : name == "--lo"     ? &entries.lo
+                              : name == "--region" ? &entries.region
+                                                   : nullptr;
     if (entry) *entry = args[++i];
   }
   return entries;
@@ -412,6 +444,42 @@ double Distance(const std::vector<std::pair<double, double>>& line, double x, do
   return best;
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Each band the plan lists shaded once, under its name, and each crossing
+// inside a band marked with that band, the others not.
+void ExpectBandsDrawn(const Plan& plan, const std::string& svg) {
+  EXPECT_EQ(Count(svg, "class=\"band\""), plan.bands.size());
+  for (const BandCrossing& band : plan.bands) {
+    EXPECT_EQ(Count(svg, "<g class=\"band\" data-band=\"" + std::string(band.band.name) + "\">"),
+              1u)
+        << band.band.name;
+  }
+  const std::regex circle("<circle class=\"crossing\"[^>]*>");
+  std::size_t i = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), circle); it != std::sregex_iterator();
+       ++it, ++i) {
+    ASSERT_LT(i, plan.crossings.size());
+    std::string inside;
+    for (const BandCrossing& band : plan.bands) {
+      const Rational& rf = plan.crossings[i].rf_hz;
+      if (rf >= Rational(band.band.from_hz) && rf <= Rational(band.band.to_hz)) {
+        inside = band.band.name;
+      }
+    }
+    const std::string mark = " data-band=\"" + inside + "\"";
+    EXPECT_EQ(it->str().find(inside.empty() ? " data-band=" : mark) != std::string::npos,
+              !inside.empty())
+        << it->str();
+  }
+}
+
 // The chart drawn as it says: every crossing on the LO, and on the alias of
 // each harmonic that crosses there (to within the 0.1 px of the coordinates).
 void ExpectConsistentChart(const Plan& plan, const std::string& svg) {
@@ -439,6 +507,7 @@ void ExpectConsistentChart(const Plan& plan, const std::string& svg) {
     }
   }
   EXPECT_EQ(circles, plan.crossings.size());
+  ExpectBandsDrawn(plan, svg);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 
@@ -481,6 +550,242 @@ TEST(PlanTest, ChartOfAnAliasTooFastToDrawIsItsArea) {
   EXPECT_NE(svg.find("<path class=\"alias\" data-harmonic=\"9\" d=\"M"), std::string::npos);
   EXPECT_NE(svg.find("The LO is above half the clock all across the band."), std::string::npos);
   EXPECT_LT(svg.size(), 20000u);
+}
+
+TEST(PlanTest, EachBandThatRfReachesHasItsNearestCrossing) {
+  struct Case {
+    PlanEntries entries;
+    std::vector<std::string> names;  // the bands listed
+    // One of them: its edges, and its nearest crossing's RF and distance in
+    // Hz (-1: none), and whether it is inside.
+    std::string band;
+    std::uint64_t from_hz, to_hz;
+    Rational rf_hz, distance_hz;
+    bool inside;
+  };
+  const std::vector<std::string> hf = {"160m", "80m", "60m", "40m", "30m",
+                                       "20m",  "17m", "15m", "12m", "10m"};
+  const Case cases[] = {
+      // Crossings at RF 9, 11, 13.5, 16.714286, 21 and 27 MHz.
+      {{"180", "9", "1.8", "30"}, hf, "30m", 10100000, 10150000, 11000000, 850000, false},
+      {{"180", "9", "1.8", "30"}, hf, "15m", 21000000, 21450000, 21000000, 0, true},  // its edge
+      {{"180", "9", "1.8", "30"},
+       hf,
+       "17m",
+       18068000,
+       18168000,
+       Rational(117000000, 7),
+       18068000 - Rational(117000000, 7),
+       false},
+      // Each region's own edges.
+      {{"180", "9", "1.8", "30", "rf+if", "1"},
+       hf,
+       "160m",
+       1810000,
+       2000000,
+       9000000,
+       7000000,
+       false},
+      {{"180", "9", "1.8", "30", "rf+if", "2"},
+       hf,
+       "80m",
+       3500000,
+       4000000,
+       9000000,
+       5000000,
+       false},
+      {{"180", "9", "1.8", "30", "rf+if", "3"},
+       hf,
+       "80m",
+       3500000,
+       3900000,
+       9000000,
+       5100000,
+       false},
+      {{"180", "9", "1.8", "30", "rf+if", "2"},
+       hf,
+       "40m",
+       7000000,
+       7300000,
+       9000000,
+       1700000,
+       false},
+      {{"180", "9", "1.8", "30", "rf+if", "3"},
+       hf,
+       "40m",
+       7000000,
+       7200000,
+       9000000,
+       1800000,
+       false},
+      // A band that RF reaches in part is listed whole; one it misses by
+      // 10 Hz is not.
+      {{"100", "9", "28.5", "50", "rf+if", "2"},
+       {"10m", "6m"},
+       "6m",
+       50000000,
+       54000000,
+       Rational(319000000, 9),
+       Rational(131000000, 9),
+       false},  // 4/9 of the clock
+      {{"180", "9", "1.8", "3.49999"}, {"160m"}, "160m", 1810000, 2000000, -1, -1, false},
+      {{"180", "9", "2.00001", "3.49999"}, {}, "", 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entries.from) + " to " + std::string(c.entries.to) + ", " + c.band +
+                 ", region " + std::string(c.entries.region));
+    const Plan plan = MakePlan(c.entries);
+    std::vector<std::string> names;
+    for (const BandCrossing& band : plan.bands) names.emplace_back(band.band.name);
+    EXPECT_EQ(names, c.names);
+    for (const BandCrossing& band : plan.bands) {
+      if (band.band.name != c.band) continue;
+      EXPECT_EQ(band.band.from_hz, c.from_hz);
+      EXPECT_EQ(band.band.to_hz, c.to_hz);
+      ASSERT_EQ(band.crossing.has_value(), c.rf_hz >= 0);
+      if (band.crossing) {
+        EXPECT_EQ(Q(plan.crossings[*band.crossing].rf_hz), Q(c.rf_hz));
+        EXPECT_EQ(Q(band.distance_hz), Q(c.distance_hz));
+      }
+      EXPECT_EQ(band.inside, c.inside);
+    }
+  }
+}
+
+// A box on the canvas, in px.
+struct Box {
+  double left, top, right, bottom;
+};
+
+// Whether the segment from (x0, y0) to (x1, y1) enters `box` (Liang and
+// Barsky's clipping).
+bool Crosses(double x0, double y0, double x1, double y1, const Box& box) {
+  double enter = 0, leave = 1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {x0 - box.left, box.right - x0, y0 - box.top, box.bottom - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    (p[i] < 0 ? enter : leave) = p[i] < 0 ? std::max(enter, t) : std::min(leave, t);
+  }
+  return enter <= leave;
+}
+
+double Attribute(const std::string& element, const std::string& name, double otherwise) {
+  const std::size_t at = element.find(" " + name + "=\"");
+  return at == std::string::npos ? otherwise : std::stod(element.substr(at + name.size() + 3));
+}
+
+// The box of a text, as wide as its characters at 0.64 em each (the chart's
+// fonts draw digits 0.636 em wide, most letters narrower), from 0.75 em above
+// its baseline to 0.25 em below.
+Box TextBox(const std::string& element, const std::string& text) {
+  const double size = Attribute(element, "font-size", 12);
+  std::size_t characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const double width = 0.64 * size * static_cast<double>(characters);
+  double left = Attribute(element, "x", 0);
+  if (element.find("text-anchor=\"middle\"") != std::string::npos) left -= width / 2;
+  if (element.find("text-anchor=\"end\"") != std::string::npos) left -= width;
+  const double baseline = Attribute(element, "y", 0) +
+                          (element.find("dy=\"0.35em\"") != std::string::npos ? 0.35 * size : 0);
+  return {left, baseline - 0.75 * size, left + width, baseline + 0.25 * size};
+}
+
+// Every segment the chart draws: its lines (a legend's moved where its group
+// puts it), polylines, and the plot's frame.
+std::vector<std::array<double, 4>> Segments(const std::string& svg) {
+  std::vector<std::array<double, 4>> segments;
+  std::istringstream lines(svg);
+  const std::regex translate("^<g transform=\"translate\\(([0-9.]+) ([0-9.]+)\\)\">");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    double dx = 0, dy = 0;
+    if (std::regex_search(line, match, translate))
+      dx = std::stod(match[1]), dy = std::stod(match[2]);
+    if (line.find("<line ") != std::string::npos) {
+      segments.push_back({Attribute(line, "x1", 0) + dx, Attribute(line, "y1", 0) + dy,
+                          Attribute(line, "x2", 0) + dx, Attribute(line, "y2", 0) + dy});
+    }
+    // Found by hand: a regular expression recurses once a character, and
+    // the longest polylines would overflow the stack.
+    if (line.rfind("<polyline ", 0) == 0) {
+      const std::size_t from = line.find("points=\"") + 8;
+      const auto points = Points(line.substr(from, line.find('"', from) - from));
+      for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        segments.push_back(
+            {points[i].first, points[i].second, points[i + 1].first, points[i + 1].second});
+      }
+    }
+    if (line.find("fill=\"none\" stroke=") != std::string::npos && line.rfind("<rect ", 0) == 0) {
+      const double x = Attribute(line, "x", 0), y = Attribute(line, "y", 0);
+      const double r = x + Attribute(line, "width", 0), b = y + Attribute(line, "height", 0);
+      segments.push_back({x, y, r, y});
+      segments.push_back({r, y, r, b});
+      segments.push_back({r, b, x, b});
+      segments.push_back({x, b, x, y});
+    }
+  }
+  return segments;
+}
+
+TEST(PlanTest, NoLineCrossesALabelOfTheChart) {
+  const std::vector<std::vector<std::string>> plans = {
+      {"180", "9", "1.8", "30"},          {"100", "9", "1.8", "54", "rf+if", "2"},
+      {"50", "10.7", "10", "20"},         {"180", "45", "0.1", "30", "if-rf", "3"},
+      {"30", "9", "0.00001", "99.99999"}, {"50", "10.7", "13.5", "15"},
+  };
+  for (const auto& texts : plans) {
+    PlanEntries entries{texts[0], texts[1], texts[2], texts[3]};
+    if (texts.size() > 4) entries.lo = texts[4], entries.region = texts[5];
+    SCOPED_TRACE(texts[0] + " MHz, " + texts[2] + " to " + texts[3]);
+    const std::string svg = PlanSvg(MakePlan(entries));
+    const auto segments = Segments(svg);
+    ASSERT_GT(segments.size(), 20u);
+    const std::regex text("<text( [^>]*)>([^<]*)</text>");
+    std::size_t labels = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+         ++it) {
+      const std::string attributes = (*it)[1], content = (*it)[2];
+      if (attributes.find("transform=") != std::string::npos) continue;  // the upright axis title
+      const Box box = TextBox(attributes, content);
+      ++labels;
+      for (const auto& [x0, y0, x1, y1] : segments) {
+        EXPECT_FALSE(Crosses(x0, y0, x1, y1, box))
+            << "\"" << content << "\" crossed by " << x0 << "," << y0 << " " << x1 << "," << y1;
+      }
+    }
+    EXPECT_GT(labels, 20u);
+  }
+}
+
+TEST(PlanTest, ChartScalesToItsWidthWithItsLegendBelow) {
+  const std::string svg = PlanSvg(MakePlan({"180", "9", "1.8", "30"}));
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(svg, match, std::regex("^<svg ([^>]*)>")));
+  const std::string root = match[1];
+  // It takes the width it is given, with no height of its own to keep.
+  EXPECT_NE(root.find(" width=\"100%\""), std::string::npos) << root;
+  EXPECT_EQ(root.find(" height="), std::string::npos) << root;
+  ASSERT_TRUE(std::regex_search(root, match, std::regex("viewBox=\"0 0 ([0-9]+) ([0-9]+)\"")));
+  // Scaled to a 390 px phone (366 px of it for the chart), its 12 px text is
+  // 7 px or more.
+  EXPECT_LE(std::stoi(match[1]), 366 * 12 / 7);
+  ASSERT_TRUE(std::regex_search(svg, match,
+                                std::regex("<rect x=\"[0-9]+\" y=\"([0-9]+)\" width=\"[0-9]+\" "
+                                           "height=\"([0-9]+)\" fill=\"none\"")));
+  const double bottom = std::stod(match[1]) + std::stod(match[2]);
+  const std::regex entry("<text x=\"[0-9.]+\" y=\"([0-9.]+)\"[^>]*>(alias of \\d|LO<)");
+  std::size_t entries = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), entry); it != std::sregex_iterator();
+       ++it, ++entries) {
+    EXPECT_GT(std::stod((*it)[1]), bottom) << (*it)[2];
+  }
+  EXPECT_EQ(entries, 9u);  // the LO and each alias
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ enum Id : std::size_t {
   kSet,
   kMeasured,
   kLo,
+  kRegion,
   kMsbFirst,
   kHelp,
   kVersion,
@@ -44,13 +45,13 @@ struct Definition {
 };
 
 constexpr Definition kOptions[kIdCount] = {
-    {"clock", 'c', true},    {"if", 'i', true},       {"output-dir", 'o', true},
-    {"quiet", 'q', false},   {"strict", 0, false},    {"c-header", 0, false},
-    {"report", 0, false},    {"calibrate", 0, false}, {"plan", 0, false},
-    {"check", 0, false},     {"format", 0, true},     {"from", 0, true},
-    {"to", 0, true},         {"set", 0, true},        {"measured", 0, true},
-    {"lo", 0, true},         {"msb-first", 0, false}, {"help", 'h', false},
-    {"version", 'V', false},
+    {"clock", 'c', true},  {"if", 'i', true},       {"output-dir", 'o', true},
+    {"quiet", 'q', false}, {"strict", 0, false},    {"c-header", 0, false},
+    {"report", 0, false},  {"calibrate", 0, false}, {"plan", 0, false},
+    {"check", 0, false},   {"format", 0, true},     {"from", 0, true},
+    {"to", 0, true},       {"set", 0, true},        {"measured", 0, true},
+    {"lo", 0, true},       {"region", 0, true},     {"msb-first", 0, false},
+    {"help", 'h', false},  {"version", 'V', false},
 };
 
 // getopt_long's value for a long option: above every character (musl gives
@@ -205,6 +206,7 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
       {kSet, {Mode::kCalibrate}, "--calibrate"},
       {kMeasured, {Mode::kCalibrate}, "--calibrate"},
       {kLo, {Mode::kPlan}, "--plan"},
+      {kRegion, {Mode::kPlan}, "--plan"},
       {kMsbFirst, {Mode::kCheck}, "--check"},
   };
   for (const Belonging& belonging : belongings) {
@@ -308,6 +310,9 @@ Options ParseArguments(int argc, char** argv) {
       case kLo:
         options.lo = optarg;
         break;
+      case kRegion:
+        options.region = optarg;
+        break;
       case kMsbFirst:
         options.msb_first = true;
         break;
@@ -335,7 +340,8 @@ std::string_view HelpText() {
          "  or:  dds-tables --calibrate -c CLOCK --set MHZ --measured MHZ [-q] [--strict]\n"
          "                  [--format text|json]\n"
          "  or:  dds-tables --plan -c CLOCK -i IF --from MHZ --to MHZ\n"
-         "                  [--lo rf+if|rf-if|if-rf] [--format text|json|svg] [--strict]\n"
+         "                  [--lo rf+if|rf-if|if-rf] [--region 1|2|3]\n"
+         "                  [--format text|json|svg] [--strict]\n"
          "  or:  dds-tables --check [-c CLOCK] [--msb-first] [--format text|json]\n"
          "                  [--strict] FILE...\n"
          "Write the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
@@ -362,6 +368,8 @@ std::string_view HelpText() {
          "                            error, its image and the spur crossings\n"
          "      --lo=MODE           plan: LO = RF + IF (rf+if, the default), RF - IF\n"
          "                            (rf-if) or IF - RF (if-rf)\n"
+         "      --region=N          plan: the IARU region whose amateur bands it shows,\n"
+         "                            1, 2 or 3 (default 1)\n"
          "      --check             write no files: what the tables in the FILEs (- for\n"
          "                            standard input) give, and the clock they were\n"
          "                            made for, unless -c gives it\n"

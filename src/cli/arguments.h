@@ -36,6 +36,8 @@ struct Options {
   std::string set, measured;
   // The plan's LO mode as typed, for the core to read; none: the default.
   std::optional<std::string> lo;
+  // The IARU region of the plan's amateur bands as typed; none: the default.
+  std::optional<std::string> region;
   // The check's: -c only where given (without it the clock is inferred), the
   // byte order, and the files to read ("-" for standard input).
   std::optional<std::string> check_clock;

@@ -69,6 +69,7 @@ int CalibrateRun(const Options& options) {
 int PlanRun(const Options& options) {
   dds::PlanEntries entries{options.clock, options.intermediate, *options.from, *options.to};
   if (options.lo) entries.lo = *options.lo;
+  if (options.region) entries.region = *options.region;
   const dds::Plan plan = dds::MakePlan(entries);
   // The text and the JSON list their warnings themselves; the chart cannot.
   if ((options.format == Format::kSvg || options.strict) &&

@@ -40,20 +40,37 @@ Rational RfOfLo(LoMode mode, const Rational& lo, const Rational& if_hz) {
   return if_hz - lo;
 }
 
+// What would do instead of a mode that subtracts, for a band that is not all
+// on its side of the IF: the other mode, two plans, or the band moved off the
+// IF itself, where the LO would be 0.
+std::string OtherSide(LoMode mode, const Rational& from, const Rational& to,
+                      const Rational& if_hz) {
+  const std::string at_if = MegahertzText(if_hz) + " MHz";
+  const std::string span = "for " + MegahertzText(from) + " to " + MegahertzText(to) + " MHz";
+  if (from > if_hz) return span + ", all above it, use rf-if";
+  if (to < if_hz) return span + ", all below it, use if-rf";
+  if (from < if_hz && to > if_hz) {
+    return span + " use if-rf below " + at_if + " and rf-if above it, as two plans";
+  }
+  if (mode == LoMode::kRfMinusIf) {
+    return span + (from == if_hz ? ", start the band above " + at_if
+                                 : ", end the band below " + at_if + " and use if-rf");
+  }
+  return span + (to == if_hz ? ", end the band below " + at_if
+                             : ", start the band above " + at_if + " and use rf-if");
+}
+
 // The modes that subtract need the band on one side of the IF, so that every
 // requested LO is above 0.
 void CheckSide(LoMode mode, const Band& band, const Rational& if_hz) {
-  const std::string mode_name =
-      Capitalized(kLoEntry) + " " + std::string(LoModeName(mode)) + " needs the whole band ";
-  if (mode == LoMode::kRfMinusIf && Rational(band.from_hz) <= if_hz) {
-    throw EntryError(mode_name + "above the IF, " + MegahertzText(if_hz) +
-                     " MHz, but the band starts at " + MegahertzText(Rational(band.from_hz)) +
-                     " MHz.");
+  const Rational from(band.from_hz), to(band.to_hz);
+  if (mode == LoMode::kRfPlusIf || (mode == LoMode::kRfMinusIf ? from > if_hz : to < if_hz)) {
+    return;
   }
-  if (mode == LoMode::kIfMinusRf && Rational(band.to_hz) >= if_hz) {
-    throw EntryError(mode_name + "below the IF, " + MegahertzText(if_hz) +
-                     " MHz, but the band reaches " + MegahertzText(Rational(band.to_hz)) + " MHz.");
-  }
+  throw EntryError(Capitalized(kLoEntry) + " " + std::string(LoModeName(mode)) +
+                   " needs the whole band " + (mode == LoMode::kRfMinusIf ? "above" : "below") +
+                   " the IF, " + MegahertzText(if_hz) +
+                   " MHz: " + OtherSide(mode, from, to, if_hz) + ".");
 }
 
 // The error of the LO over every step. Each mode's word is a fixed offset
@@ -128,24 +145,62 @@ std::string RfSpan(const Plan& plan, std::uint64_t rf) {
          MegahertzText(Rational(rf)) + " MHz" + (plan.lo == LoMode::kIfMinusRf ? "" : " up");
 }
 
+// From 40 % of the clock up the first image closes in on the LO; the figures
+// of how close it comes are those at the top of the LO range, or, where the
+// LO goes on to half the clock, that they meet there.
+std::string FilterWarning(const Plan& plan, const Rational& clock, const Rational& if_hz) {
+  const Rational limit = clock * 2 / 5;
+  std::string warning = "The LO passes 40 % of the clock, " + MegahertzText(limit) + " MHz, " +
+                        RfSpan(plan, FirstRfAbove(plan, limit, if_hz, true)) +
+                        ", a common limit for the output filter: ";
+  if (plan.lo_to_hz * 2 >= clock) {
+    return warning + "above it the first image (clock - LO) closes in on the LO, and meets it " +
+           "at half the clock.";
+  }
+  const Rational image = clock - plan.lo_to_hz;
+  return warning + "at the top of the LO range, " + MegahertzText(plan.lo_to_hz) +
+         " MHz, the first image (clock - LO) is at " + MegahertzText(image) + " MHz, only " +
+         MegahertzText(image - plan.lo_to_hz) + " MHz above the LO.";
+}
+
+// Each warning where the LO reaches its level somewhere in the band; the
+// filter's only where some of the LO is still below half the clock.
 std::vector<std::string> PlanWarnings(const Plan& plan, const Rational& clock,
                                       const Rational& if_hz) {
   std::vector<std::string> warnings;
-  const Rational half = clock / 2, limit = clock * 2 / 5;
+  const Rational half = clock / 2;
+  if (plan.lo_to_hz > clock * 2 / 5 && plan.lo_from_hz < half) {
+    warnings.push_back(FilterWarning(plan, clock, if_hz));
+  }
   if (plan.lo_to_hz >= half) {
     warnings.push_back("The LO reaches half the clock, " + MegahertzText(half) + " MHz, " +
                        RfSpan(plan, FirstRfAbove(plan, half, if_hz, false)) +
                        ": the synthesizer's output there is an alias, not the LO.");
-  } else if (plan.lo_to_hz > limit) {
-    const Rational image = clock - plan.lo_to_hz;
-    warnings.push_back("The LO passes 40 % of the clock, " + MegahertzText(limit) + " MHz, " +
-                       RfSpan(plan, FirstRfAbove(plan, limit, if_hz, true)) +
-                       ", a common limit for the output filter: at the top of the LO range, " +
-                       MegahertzText(plan.lo_to_hz) + " MHz, the first image (clock - LO) is at " +
-                       MegahertzText(image) + " MHz, only " + MegahertzText(image - plan.lo_to_hz) +
-                       " MHz above the LO.");
   }
   return warnings;
+}
+
+// Each band that the RF range reaches, and the crossing nearest to it: the
+// lower RF of two as near.
+std::vector<BandCrossing> NearestCrossings(const Plan& plan) {
+  std::vector<BandCrossing> bands;
+  for (const AmateurBand& band : AmateurBands(plan.region)) {
+    if (band.to_hz < plan.band.from_hz || band.from_hz > plan.band.to_hz) continue;
+    const Rational from(band.from_hz), to(band.to_hz);
+    BandCrossing nearest{band, std::nullopt, 0, false};
+    for (std::size_t i = 0; i < plan.crossings.size(); ++i) {
+      const Rational& rf = plan.crossings[i].rf_hz;
+      const Rational distance = rf < from ? from - rf : rf > to ? rf - to : Rational(0);
+      if (!nearest.crossing || distance < nearest.distance_hz ||
+          (distance == nearest.distance_hz && rf < plan.crossings[*nearest.crossing].rf_hz)) {
+        nearest.crossing = i;
+        nearest.distance_hz = distance;
+      }
+    }
+    nearest.inside = nearest.crossing && nearest.distance_hz == 0;
+    bands.push_back(std::move(nearest));
+  }
+  return bands;
 }
 
 }  // namespace
@@ -225,8 +280,9 @@ std::int64_t DecibelTenths(const Rational& ratio) {
   return low;
 }
 
-Plan MakePlan(const Tables& tables, LoMode mode, const Band& band) {
+Plan MakePlan(const Tables& tables, LoMode mode, const Band& band, int region) {
   Plan plan;
+  plan.region = region;
   plan.warnings = TableWarnings(tables);
   plan.clock_hz = tables.clock_hz;
   plan.if_hz = tables.if_hz;
@@ -243,6 +299,7 @@ Plan MakePlan(const Tables& tables, LoMode mode, const Band& band) {
   if (plan.lo_to_hz < clock)
     plan.image_tenths_db = DecibelTenths(plan.lo_to_hz / (clock - plan.lo_to_hz));
   plan.crossings = Crossings(plan, clock, if_hz);
+  plan.bands = NearestCrossings(plan);
   for (std::string& warning : PlanWarnings(plan, clock, if_hz)) {
     plan.warnings.push_back(std::move(warning));
   }
@@ -271,8 +328,32 @@ PlanFigures MakePlanFigures(const Plan& plan) {
     figures.crossings.push_back({MhzText(crossing.lo_hz), MhzText(crossing.rf_hz),
                                  FractionText(crossing), HarmonicsText(crossing)});
   }
+  for (const BandCrossing& band : plan.bands) {
+    figures.bands.push_back({std::string(band.band.name), MhzText(Rational(band.band.from_hz)),
+                             MhzText(Rational(band.band.to_hz)),
+                             band.crossing ? MhzText(plan.crossings[*band.crossing].rf_hz) : "none",
+                             band.inside     ? "inside"
+                             : band.crossing ? MhzText(band.distance_hz)
+                                             : ""});
+  }
   return figures;
 }
+
+namespace {
+
+std::string BandsText(const Plan& plan, const PlanFigures& figures) {
+  const std::string bands = "\nAmateur bands (IARU Region " + std::to_string(plan.region) + ")";
+  if (figures.bands.empty()) return bands + ": RF reaches none.\n";
+  const std::string out = bands +
+                          " that RF reaches, and the spur crossing nearest\n"
+                          "to each: inside the band, or its distance from the band's nearest "
+                          "edge.\n";
+  std::vector<std::vector<std::string>> rows = {{kBandColumns.begin(), kBandColumns.end()}};
+  for (const auto& row : figures.bands) rows.emplace_back(row.begin(), row.end());
+  return out + Columns(rows, "lrrrr", 2);
+}
+
+}  // namespace
 
 std::string PlanText(const Plan& plan) {
   const PlanFigures figures = MakePlanFigures(plan);
@@ -316,7 +397,7 @@ std::string PlanText(const Plan& plan) {
     for (const auto& row : figures.crossings) rows.emplace_back(row.begin(), row.end());
     out += Columns(rows, "rrrl", 2);
   }
-  return out + WarningFooter(plan.warnings);
+  return out + BandsText(plan, figures) + WarningFooter(plan.warnings);
 }
 
 std::string PlanJson(const Plan& plan) {
@@ -326,6 +407,20 @@ std::string PlanJson(const Plan& plan) {
                          {"rf_hz", JsonNumber(crossing.rf_hz)},
                          {"fraction", FractionText(crossing)},
                          {"harmonics", crossing.harmonics}});
+  }
+  nlohmann::ordered_json bands = nlohmann::ordered_json::array();
+  for (const BandCrossing& band : plan.bands) {
+    nlohmann::ordered_json rf = nullptr, distance = nullptr;
+    if (band.crossing) {
+      rf = JsonNumber(plan.crossings[*band.crossing].rf_hz);
+      distance = JsonNumber(band.distance_hz);
+    }
+    bands.push_back({{"name", band.band.name},
+                     {"from_hz", band.band.from_hz},
+                     {"to_hz", band.band.to_hz},
+                     {"nearest_crossing_rf_hz", rf},
+                     {"distance_hz", distance},
+                     {"inside", band.inside}});
   }
   nlohmann::ordered_json image = nullptr;
   if (plan.image_tenths_db) image = JsonNumber(Rational(*plan.image_tenths_db, 10));
@@ -343,6 +438,8 @@ std::string PlanJson(const Plan& plan) {
         {"min_at_rf_hz", plan.error.min_error_at_hz}}},
       {"image_dbc", image},
       {"crossings", crossings},
+      {"region", plan.region},
+      {"bands", bands},
       {"warnings", plan.warnings},
   };
   return JsonText(json);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "amateur_bands.h"
 #include "exact.h"
 #include "summed_decades.h"
 #include "tables.h"
@@ -54,6 +55,15 @@ struct Crossing {
   std::vector<int> harmonics;  // each k in 2 … 9 with q dividing k - 1 or k + 1, lowest first
 };
 
+// An amateur band that the plan's RF range reaches, wholly or in part, and the
+// spur crossing nearest to it.
+struct BandCrossing {
+  AmateurBand band;
+  std::optional<std::size_t> crossing;  // in Plan::crossings; none where the plan has none
+  Rational distance_hz;                 // from the band's nearest edge: 0 inside or on it
+  bool inside = false;
+};
+
 struct Plan {
   double clock_hz = 0;  // as the tables use them
   double if_hz = 0;
@@ -66,19 +76,23 @@ struct Plan {
   // tenths of a dB; none where that LO is at or above the clock.
   std::optional<std::int64_t> image_tenths_db;
   std::vector<Crossing> crossings;    // in increasing order of LO
+  int region = 1;                     // the IARU region of the bands
+  std::vector<BandCrossing> bands;    // of AmateurBands(region), in their order
   std::vector<std::string> warnings;  // one sentence each
 };
 
-// The plan of `tables` over `band` (the use, MakePlan of PlanEntries in
-// uses.h, reads the entries). Its warnings: the tables' (TableWarnings), then
-// the plan's own: the LO reaching half the clock (its output an alias there),
-// or else, the LO staying below that, its passing 40 % of the clock (a common
-// limit for the output filter), with the first image's distance; each with
-// the first RF where it holds.
+// The plan of `tables` over `band`, with the amateur bands of IARU `region`
+// (the use, MakePlan of PlanEntries in uses.h, reads the entries). Its
+// warnings: the tables' (TableWarnings), then the plan's own, each with the
+// first RF where it holds: the LO passing 40 % of the clock (a common limit
+// for the output filter) somewhere below half the clock, with the first
+// image's distance; the LO reaching half the clock (its output an alias
+// there).
 // Throws EntryError, naming kLoEntry, for a band not wholly above (rf-if) or
-// below (if-rf) the IF.
-// Precondition: the band is within kLowestSummedHz … kHighestSummedHz.
-Plan MakePlan(const Tables& tables, LoMode mode, const Band& band);
+// below (if-rf) the IF, saying which mode, or which two plans, would do.
+// Precondition: the band is within kLowestSummedHz … kHighestSummedHz, and
+// `region` is 1, 2 or 3.
+Plan MakePlan(const Tables& tables, LoMode mode, const Band& band, int region);
 
 // round(200 × log10(ratio)): the level 20 × log10(ratio) dB in tenths of a
 // dB, decided by exact comparisons of ratio^400 with powers of 10 (no tie can
@@ -99,6 +113,8 @@ std::string MegahertzText(const Rational& hz);
 // header names them.
 inline constexpr std::array<std::string_view, 4> kCrossingColumns = {"LO MHz", "RF MHz", "LO/clock",
                                                                      "Harmonics"};
+inline constexpr std::array<std::string_view, 5> kBandColumns = {"Band", "From MHz", "To MHz",
+                                                                 "Crossing RF MHz", "Distance MHz"};
 struct PlanFigures {
   std::string clock;                    // "180.000000 MHz"
   std::string intermediate;             // "9.000000 MHz"
@@ -112,27 +128,34 @@ struct PlanFigures {
   };
   std::optional<Image> image;                                               // with image_tenths_db
   std::vector<std::array<std::string, kCrossingColumns.size()>> crossings;  // as Plan::crossings
+  // As Plan::bands: the name, the edges, the nearest crossing's RF ("none"
+  // without one) and its distance ("inside" for 0).
+  std::vector<std::array<std::string, kBandColumns.size()>> bands;
 };
 PlanFigures MakePlanFigures(const Plan& plan);
 
 // For people: the clock, the IF and the mode, the band, the LO range, the
-// error, the image, the crossings (the figures of MakePlanFigures), then the
-// warnings.
+// error, the image, the crossings, the amateur bands (the figures of
+// MakePlanFigures), then the warnings.
 std::string PlanText(const Plan& plan);
 
 // One JSON object: clock_hz, if_hz, lo, band {from_hz, to_hz}, lo_range
 // {from_hz, to_hz}, error {max_hz, max_at_rf_hz, min_hz, min_at_rf_hz},
 // image_dbc (null at or above the clock), crossings [{lo_hz, rf_hz, fraction,
-// harmonics}] and warnings. Every number is exact (JsonNumber), a crossing's
-// Hz to 9 decimals where their decimals never end.
+// harmonics}], region, bands [{name, from_hz, to_hz, nearest_crossing_rf_hz,
+// distance_hz, inside}] (the crossing's RF and distance null without one) and
+// warnings. Every number is exact (JsonNumber), a crossing's Hz to 9 decimals
+// where their decimals never end.
 std::string PlanJson(const Plan& plan);
 
-// One self-contained SVG chart: RF across the band (MHz) against frequency
-// from 0 to half the clock; the LO (class "lo"), each harmonic's alias (class
-// "alias", data-harmonic k), the crossings (class "crossing"), half and 40 %
-// of the clock dashed. Coordinates are exact values rounded once, so every
-// platform draws the same bytes. The warnings are not in it: a front end
-// shows them beside it.
+// One self-contained SVG chart that scales to the width it is given: RF
+// across the band (MHz) against frequency from 0 to half the clock; the
+// amateur bands shaded (class "band", data-band its name); the LO (class
+// "lo"), each harmonic's alias (class "alias", data-harmonic k), the
+// crossings (class "crossing", and data-band for one inside a band), half and
+// 40 % of the clock dashed; every label in the margins, the legend below.
+// Coordinates are exact values rounded once, so every platform draws the same
+// bytes. The warnings are not in it: a front end shows them beside it.
 std::string PlanSvg(const Plan& plan);
 
 }  // namespace dds

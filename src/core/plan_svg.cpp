@@ -5,6 +5,9 @@
 // shown inline would style the page around it too.
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <optional>
+#include <string_view>
 
 #include "plan.h"
 
@@ -12,16 +15,26 @@ namespace dds {
 
 namespace {
 
-// The canvas and the plot area in it, in px.
-constexpr int kWidth = 900, kHeight = 560;
-constexpr int kLeft = 84, kTop = 76, kRight = 690, kBottom = 484;
-constexpr int kLegend = 714;
+// The canvas and the plot area in it, in px. The canvas is as narrow as its
+// labels allow, so that scaled to a phone's width its text stays legible.
+// Every label is in a margin, where no line of the plot runs: the title and
+// the band names and crossing fractions above the plot, the limits' labels on
+// its right, the axes' on its left and below it, the legend under them.
+constexpr int kWidth = 600;
+constexpr int kLeft = 56, kTop = 112, kRight = 480, kBottom = 432;
+constexpr std::array<int, 2> kNameRows = {64, 77};       // the bands' names
+constexpr std::array<int, 2> kFractionRows = {92, 105};  // the crossings' fractions
+constexpr int kLegendTop = kBottom + 64, kLegendRow = 20, kLegendColumn = 192;
+constexpr int kLegendColumns = 3, kLegendEntries = 14;
+constexpr int kHeight =
+    kLegendTop + (kLegendEntries + kLegendColumns - 1) / kLegendColumns * kLegendRow;
 
 // Beyond this many folds across the band, an alias sweeps up and down faster
 // than the plot's pixels can show: it is drawn as the area it fills.
 constexpr int kMostFolds = (kRight - kLeft) / 3;
 
 constexpr const char* kLoColour = "#1f3b73";
+constexpr const char* kBandColour = "#d3e4f5";
 constexpr std::array<const char*, 8> kHarmonicColours = {
     "#d62728", "#ff7f0e", "#a6a614", "#2ca02c", "#17a2b8", "#9467bd", "#8c564b", "#e377c2"};
 const char* HarmonicColour(int k) { return kHarmonicColours[static_cast<std::size_t>(k - 2)]; }
@@ -54,6 +67,31 @@ std::vector<Rational> Ticks(const Rational& low, const Rational& high, const Rat
   return ticks;
 }
 
+// The width of a label of `text` at `font_size`, generous for the fonts the
+// chart names (digits and letters are about 0.6 em wide in them).
+Rational LabelWidth(std::string_view text, int font_size) {
+  return Rational(static_cast<std::int64_t>(text.size()) * font_size * 2, 3);
+}
+
+// Rows of labels in a margin, given left to right: each goes into the first
+// row where it stays clear of the label before it, or into none.
+class LabelRows {
+ public:
+  explicit LabelRows(std::size_t rows) : ends_(rows, Rational(-1000000)) {}
+  std::optional<std::size_t> Place(const Rational& centre, const Rational& width) {
+    for (std::size_t row = 0; row < ends_.size(); ++row) {
+      if (centre - width / 2 >= ends_[row] + 6) {
+        ends_[row] = centre + width / 2;
+        return row;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<Rational> ends_;
+};
+
 class Chart {
  public:
   explicit Chart(const Plan& plan)
@@ -73,11 +111,14 @@ class Chart {
   std::string Svg() {
     Open();
     Shade();
+    for (const BandCrossing& band : plan_.bands) AmateurBand(band);
     Grid();
+    Axes();
     Limits();
     for (int k = kLargestHarmonic; k >= 2; --k) Alias(k);
     Lo();
     Crossings();
+    Fractions();
     Legend();
     out_ += "</svg>\n";
     return std::move(out_);
@@ -102,11 +143,21 @@ class Chart {
     return rest > half_ ? clock_ - rest : rest;
   }
 
+  void Text(const std::string& x, const std::string& y, const std::string& text,
+            const std::string& attributes = "") {
+    out_ += "<text x=\"" + x + "\" y=\"" + y + "\"" + (attributes.empty() ? "" : " " + attributes) +
+            ">" + text + "</text>\n";
+  }
   void Text(int x, int y, const std::string& text, const std::string& attributes = "") {
-    out_ += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"" +
-            (attributes.empty() ? "" : " " + attributes) + ">" + text + "</text>\n";
+    Text(std::to_string(x), std::to_string(y), text, attributes);
+  }
+  void Line(const std::string& x1, const std::string& y1, const std::string& x2,
+            const std::string& y2, const std::string& attributes) {
+    out_ += "<line x1=\"" + x1 + "\" y1=\"" + y1 + "\" x2=\"" + x2 + "\" y2=\"" + y2 + "\" " +
+            attributes + "/>\n";
   }
 
+  // The chart takes the width it is given, up to its own, and keeps its shape.
   void Open() {
     const std::string caption = "clock " + MegahertzText(clock_) + " MHz, IF " +
                                 MegahertzText(if_hz_) + " MHz, " +
@@ -114,13 +165,43 @@ class Chart {
                                 MegahertzText(rf_from_) + " to " + MegahertzText(rf_to_) + " MHz";
     const std::string w = std::to_string(kWidth), h = std::to_string(kHeight);
     out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + w + " " + h +
-            "\" width=\"" + w + "\" height=\"" + h +
-            "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\" font-size=\"12\" "
-            "fill=\"#222\">\n";
+            "\" width=\"100%\" style=\"max-width: " + w +
+            "px; height: auto\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\" "
+            "font-size=\"12\" fill=\"#222\">\n";
     out_ += "<title>Frequency plan: " + caption + "</title>\n";
     out_ += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"#fff\"/>\n";
-    Text(kLeft, 32, "Frequency plan", "font-size=\"18\" font-weight=\"bold\"");
-    Text(kLeft, 54, caption, "font-size=\"13\" fill=\"#555\"");
+    Text(16, 26, "Frequency plan", "font-size=\"17\" font-weight=\"bold\"");
+    Text(16, 46, caption, "fill=\"#555\"");
+  }
+
+  // From 40 % of the clock up the output filter has little room left.
+  void Shade() {
+    out_ += "<rect x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(kTop) +
+            "\" width=\"" + std::to_string(kRight - kLeft) + "\" height=\"" +
+            Px(Y(clock_ * 2 / 5) - kTop) + "\" fill=\"#f0f0f0\"/>\n";
+  }
+
+  // A band shaded over the plot's height, as far as it is on the axis, at
+  // least 2 px wide to be seen; its name above, where a row has room for it
+  // (its title tells it all the same).
+  void AmateurBand(const BandCrossing& band) {
+    const Rational from = std::max(Rational(band.band.from_hz), x_from_);
+    const Rational to = std::min(Rational(band.band.to_hz), x_to_);
+    const Rational centre = (X(from) + X(to)) / 2;
+    const Rational width = std::max(X(to) - X(from), Rational(2));
+    const std::string name(band.band.name);
+    out_ += "<g class=\"band\" data-band=\"" + name + "\"><title>" + name + " band, " +
+            MegahertzText(Rational(band.band.from_hz)) + " to " +
+            MegahertzText(Rational(band.band.to_hz)) + " MHz (IARU Region " +
+            std::to_string(plan_.region) + ")</title>\n";
+    out_ += "<rect x=\"" + Px(centre - width / 2) + "\" y=\"" + std::to_string(kTop) +
+            "\" width=\"" + Px(width) + "\" height=\"" + std::to_string(kBottom - kTop) +
+            "\" fill=\"" + kBandColour + "\"/>\n";
+    if (const std::optional<std::size_t> row = names_.Place(centre, LabelWidth(name, 11))) {
+      Text(Px(centre), std::to_string(kNameRows[*row]), name,
+           "text-anchor=\"middle\" font-size=\"11\" fill=\"#2b5c8a\"");
+    }
+    out_ += "</g>\n";
   }
 
   void Grid() {
@@ -129,52 +210,43 @@ class Chart {
     const Step x_step = NiceStep(x_to_ - x_from_);
     for (const Rational& rf : Ticks(x_from_, x_to_, x_step.hz)) {
       const std::string x = Px(X(rf));
-      out_ += "<line x1=\"" + x + "\" y1=\"" + top + "\" x2=\"" + x + "\" y2=\"" + bottom +
-              "\" stroke=\"#e6e6e6\"/>\n";
-      out_ += "<text x=\"" + x + "\" y=\"" + std::to_string(kBottom + 18) +
-              "\" text-anchor=\"middle\">" + FixedText(rf / kMega, x_step.decimals) + "</text>\n";
+      Line(x, top, x, bottom, "stroke=\"#e3e3e3\"");
+      Text(x, std::to_string(kBottom + 17), FixedText(rf / kMega, x_step.decimals),
+           "text-anchor=\"middle\"");
     }
     const Step y_step = NiceStep(half_);
     for (const Rational& f : Ticks(0, half_, y_step.hz)) {
       const std::string y = Px(Y(f));
-      out_ += "<line x1=\"" + left + "\" y1=\"" + y + "\" x2=\"" + right + "\" y2=\"" + y +
-              "\" stroke=\"#e6e6e6\"/>\n";
-      out_ += "<text x=\"" + std::to_string(kLeft - 8) + "\" y=\"" + y +
-              "\" dy=\"0.35em\" text-anchor=\"end\">" + FixedText(f / kMega, y_step.decimals) +
-              "</text>\n";
+      Line(left, y, right, y, "stroke=\"#e3e3e3\"");
+      Text(std::to_string(kLeft - 6), y, FixedText(f / kMega, y_step.decimals),
+           "dy=\"0.35em\" text-anchor=\"end\"");
     }
-    out_ += "<rect x=\"" + left + "\" y=\"" + top + "\" width=\"" + std::to_string(kRight - kLeft) +
-            "\" height=\"" + std::to_string(kBottom - kTop) +
-            "\" fill=\"none\" stroke=\"#888\"/>\n";
-    Text((kLeft + kRight) / 2, kBottom + 44, "RF (MHz)", "text-anchor=\"middle\" font-size=\"13\"");
+  }
+
+  void Axes() {
+    out_ += "<rect x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(kTop) +
+            "\" width=\"" + std::to_string(kRight - kLeft) + "\" height=\"" +
+            std::to_string(kBottom - kTop) + "\" fill=\"none\" stroke=\"#888\"/>\n";
+    Text((kLeft + kRight) / 2, kBottom + 38, "RF (MHz)", "text-anchor=\"middle\" font-size=\"13\"");
     const std::string middle = std::to_string((kTop + kBottom) / 2);
-    out_ += "<text transform=\"translate(26 " + middle +
+    out_ += "<text transform=\"translate(16 " + middle +
             ") rotate(-90)\" text-anchor=\"middle\" font-size=\"13\">Frequency (MHz)</text>\n";
   }
 
-  // From 40 % of the clock up the output filter has little room left.
-  void Shade() {
-    out_ += "<rect x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(kTop) +
-            "\" width=\"" + std::to_string(kRight - kLeft) + "\" height=\"" +
-            Px(Y(clock_ * 2 / 5) - kTop) + "\" fill=\"#f3f3f3\"/>\n";
-  }
-
-  // Half the clock, where the output turns into an alias, and 40 % of it.
+  // Half the clock, where the output turns into an alias, and 40 % of it,
+  // each named in the right margin: half the clock under its line, at the
+  // plot's top, and 40 % over its own.
   void Limits() {
     for (const bool half : {true, false}) {
       const Rational f = half ? half_ : clock_ * 2 / 5;
-      const std::string y = Px(Y(f));
-      out_ += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + y + "\" x2=\"" +
-              std::to_string(kRight) + "\" y2=\"" + y +
-              "\" stroke=\"#444\" stroke-width=\"1.2\" stroke-dasharray=\"7 5\"/>\n";
-      out_ += "<text x=\"" + std::to_string(kRight - 6) + "\" y=\"" + Px(Y(f) + (half ? 15 : -6)) +
-              "\" text-anchor=\"end\" fill=\"#444\" stroke=\"#fff\" stroke-width=\"3\" "
-              "paint-order=\"stroke\">" +
-              (half ? "half the clock, " : "40 % of the clock, ") + MegahertzText(f) +
-              " MHz</text>\n";
+      const std::string y = Px(Y(f)), x = std::to_string(kRight + 6);
+      Line(std::to_string(kLeft), y, std::to_string(kRight), y,
+           "stroke=\"#444\" stroke-width=\"1.2\" stroke-dasharray=\"7 5\"");
+      const int first = half ? 12 : -16;
+      Text(x, Px(Y(f) + first), half ? "half the clock" : "40 % of the clock", "fill=\"#444\"");
+      Text(x, Px(Y(f) + first + 13), MegahertzText(f) + " MHz", "fill=\"#444\"");
     }
   }
-
   // The alias of harmonic k: k × LO folded, a zigzag between 0 and half the
   // clock with a corner wherever k × LO passes a multiple of half the clock.
   void Alias(int k) {
@@ -209,62 +281,109 @@ class Chart {
       if (!to_inside) to = RfOf(half_);
       points = Point(from, Lo(from)) + " " + Point(to, Lo(to));
     } else {
-      Text((kLeft + kRight) / 2, kTop + 40, "The LO is above half the clock all across the band.",
+      // Above the plot, where the crossings' fractions go: there are none.
+      Text((kLeft + kRight) / 2, kFractionRows[0],
+           "The LO is above half the clock all across the band.",
            "text-anchor=\"middle\" fill=\"" + std::string(kLoColour) + "\"");
     }
     out_ += "<polyline class=\"lo\" points=\"" + points + "\" fill=\"none\" stroke=\"" + kLoColour +
             "\" stroke-width=\"3\" stroke-linecap=\"round\"/>\n";
   }
 
+  // Each crossing on the LO; one inside an amateur band filled, and named by
+  // that band.
   void Crossings() {
-    Rational last_label = -1000;  // the x of the last fraction written, px
-    for (const Crossing& crossing : plan_.crossings) {
-      const Rational x = X(crossing.rf_hz), y = Y(crossing.lo_hz);
-      const std::string fraction = FractionText(crossing);
-      out_ += "<circle class=\"crossing\" cx=\"" + Px(x) + "\" cy=\"" + Px(y) +
-              "\" r=\"5\" fill=\"#fff\" stroke=\"#111\" stroke-width=\"2\"><title>LO " +
-              MegahertzText(crossing.lo_hz) + " MHz = clock × " + fraction + " at RF " +
-              MegahertzText(crossing.rf_hz) + " MHz: harmonics " + HarmonicsText(crossing) +
-              "</title></circle>\n";
-      // Fractions closer than that would run into each other.
-      if (abs(x - last_label) >= 30) {
-        out_ += "<text x=\"" + Px(x) + "\" y=\"" + Px(y - 10) +
-                "\" text-anchor=\"middle\" font-size=\"11\" stroke=\"#fff\" stroke-width=\"3\" "
-                "paint-order=\"stroke\">" +
-                fraction + "</text>\n";
-        last_label = x;
-      }
+    for (std::size_t i = 0; i < plan_.crossings.size(); ++i) {
+      const Crossing& crossing = plan_.crossings[i];
+      const std::string_view band = BandOf(i);
+      out_ += "<circle class=\"crossing\" cx=\"" + Px(X(crossing.rf_hz)) + "\" cy=\"" +
+              Px(Y(crossing.lo_hz)) + "\" r=\"5\" fill=\"" + (band.empty() ? "#fff" : "#111") +
+              "\" stroke=\"#111\" stroke-width=\"2\"" +
+              (band.empty() ? "" : " data-band=\"" + std::string(band) + "\"") + "><title>LO " +
+              MegahertzText(crossing.lo_hz) + " MHz = clock × " + FractionText(crossing) +
+              " at RF " + MegahertzText(crossing.rf_hz) + " MHz" +
+              (band.empty() ? "" : ", inside the " + std::string(band) + " band") + ": harmonics " +
+              HarmonicsText(crossing) + "</title></circle>\n";
     }
   }
 
-  void Legend() {
-    int y = kTop + 6;
-    auto entry = [&](const std::string& mark, const std::string& label) {
-      out_ += mark;
-      Text(kLegend + 34, y + 4, label);
-      y += 22;
-    };
-    auto line = [&](const char* colour, const char* width, const char* dashes = nullptr) {
-      return "<line x1=\"" + std::to_string(kLegend) + "\" y1=\"" + std::to_string(y) + "\" x2=\"" +
-             std::to_string(kLegend + 24) + "\" y2=\"" + std::to_string(y) + "\" stroke=\"" +
-             colour + "\" stroke-width=\"" + width + "\"" +
-             (dashes ? " stroke-dasharray=\"" + std::string(dashes) + "\"" : "") + "/>\n";
-    };
-    entry(line(kLoColour, "3"), "LO");
-    for (int k = 2; k <= kLargestHarmonic; ++k) {
-      entry(line(HarmonicColour(k), "1.5"), "alias of " + std::to_string(k) + " × LO");
+  // The name of the band that crossing `i` is inside, or none.
+  std::string_view BandOf(std::size_t i) const {
+    const Rational& rf = plan_.crossings[i].rf_hz;
+    for (const BandCrossing& band : plan_.bands) {
+      if (rf >= Rational(band.band.from_hz) && rf <= Rational(band.band.to_hz)) {
+        return band.band.name;
+      }
     }
-    entry("<circle cx=\"" + std::to_string(kLegend + 12) + "\" cy=\"" + std::to_string(y) +
-              "\" r=\"5\" fill=\"#fff\" stroke=\"#111\" stroke-width=\"2\"/>\n",
-          "crossing, clock × p/q");
-    entry(line("#444", "1.2", "7 5"), "half, 40 % of clock");
+    return {};
+  }
+
+  // The fractions above the plot, left to right, each over its crossing with a
+  // tick on the plot's top edge, in the first of the rows with room for it.
+  void Fractions() {
+    std::vector<std::size_t> order(plan_.crossings.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return plan_.crossings[a].rf_hz < plan_.crossings[b].rf_hz;
+    });
+    LabelRows rows(kFractionRows.size());
+    for (const std::size_t i : order) {
+      const Crossing& crossing = plan_.crossings[i];
+      const Rational x = X(crossing.rf_hz);
+      const std::string fraction = FractionText(crossing);
+      const std::optional<std::size_t> row = rows.Place(x, LabelWidth(fraction, 11));
+      if (!row) continue;  // its circle's title still tells it
+      Line(Px(x), std::to_string(kTop - 3), Px(x), std::to_string(kTop), "stroke=\"#111\"");
+      Text(Px(x), std::to_string(kFractionRows[*row]), fraction,
+           "text-anchor=\"middle\" font-size=\"11\"" +
+               std::string(BandOf(i).empty() ? "" : " font-weight=\"bold\""));
+    }
+  }
+
+  // The legend under the plot, in rows of three: the LO, the crossings, the
+  // bands and the limits first, then the aliases.
+  void Legend() {
+    const auto line = [](const char* colour, const char* width, const char* dashes = nullptr) {
+      return "<line x1=\"0\" y1=\"0\" x2=\"24\" y2=\"0\" stroke=\"" + std::string(colour) +
+             "\" stroke-width=\"" + width + "\"" +
+             (dashes ? " stroke-dasharray=\"" + std::string(dashes) + "\"" : "") + "/>";
+    };
+    const auto circle = [](const char* fill) {
+      return "<circle cx=\"12\" cy=\"0\" r=\"5\" fill=\"" + std::string(fill) +
+             "\" stroke=\"#111\" stroke-width=\"2\"/>";
+    };
+    const auto area = [](const char* fill) {
+      return "<rect x=\"0\" y=\"-6\" width=\"24\" height=\"12\" fill=\"" + std::string(fill) +
+             "\"/>";
+    };
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {line(kLoColour, "3"), "LO"},
+        {circle("#fff"), "crossing, clock × p/q"},
+        {circle("#111"), "crossing inside a band"},
+        {area(kBandColour), "amateur band"},
+        {line("#444", "1.2", "7 5"), "half, 40 % of the clock"},
+        {area("#f0f0f0"), "40 % to half the clock"},
+    };
+    for (int k = 2; k <= kLargestHarmonic; ++k) {
+      entries.emplace_back(line(HarmonicColour(k), "1.5"),
+                           "alias of " + std::to_string(k) + " × LO");
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::size_t column = i % kLegendColumns, row = i / kLegendColumns;
+      const std::string x = std::to_string(16 + static_cast<int>(column) * kLegendColumn);
+      const std::string y = std::to_string(kLegendTop + static_cast<int>(row) * kLegendRow);
+      out_ += "<g transform=\"translate(" + x + " " + y + ")\">" + entries[i].first + "</g>\n";
+      Text(std::to_string(16 + static_cast<int>(column) * kLegendColumn + 32), y, entries[i].second,
+           "dy=\"0.35em\"");
+    }
   }
 
   const Plan& plan_;
   const Rational clock_, if_hz_, half_;
   const Rational rf_from_, rf_to_;
-  Rational x_from_, x_to_;       // the x axis, in RF
-  Rational lo_at_0_, lo_slope_;  // LO = lo_at_0_ + lo_slope_ × RF
+  Rational x_from_, x_to_;             // the x axis, in RF
+  Rational lo_at_0_, lo_slope_;        // LO = lo_at_0_ + lo_slope_ × RF
+  LabelRows names_{kNameRows.size()};  // the bands' names
   std::string out_;
 };
 

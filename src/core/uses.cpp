@@ -116,7 +116,7 @@ Plan MakePlan(const PlanEntries& entries) {
   const Tables tables = ComputeTables(entries.clock, entries.intermediate);
   // Both edges are given, so there is always a band or an EntryError.
   const Band band = *ChosenBand(entries.from, entries.to, tables.clock_hz);
-  Plan plan = MakePlan(tables, LoModeFromText(entries.lo), band);
+  Plan plan = MakePlan(tables, LoModeFromText(entries.lo), band, RegionFromText(entries.region));
   plan.warnings = WithEntryWarnings({{kClockEntry, entries.clock},
                                      {kIfEntry, entries.intermediate},
                                      {kFromEntry, entries.from},

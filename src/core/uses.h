@@ -76,7 +76,8 @@ struct PlanEntries {
   std::string_view intermediate;
   std::string_view from;
   std::string_view to;
-  std::string_view lo = kLoModeNames[0];  // one of kLoModeNames, else EntryError
+  std::string_view lo = kLoModeNames[0];      // one of kLoModeNames, else EntryError
+  std::string_view region = kRegionNames[0];  // one of kRegionNames, else EntryError
 };
 Plan MakePlan(const PlanEntries& entries);
 

@@ -454,7 +454,59 @@ def first_step(lo, band, rf, strictly):
     return max(step, band[0])
 
 
-def plan(clock_text, if_text, from_text, to_text, lo):
+# The amateur bands from 160 m to 6 m of each IARU region, in Hz, from the
+# regions' band plans (the program's own table is checked against these).
+COMMON_BANDS = [("60m", 5351500, 5366500), ("30m", 10100000, 10150000),
+                ("20m", 14000000, 14350000), ("17m", 18068000, 18168000),
+                ("15m", 21000000, 21450000), ("12m", 24890000, 24990000),
+                ("10m", 28000000, 29700000)]
+REGION_BANDS = {
+    1: [("160m", 1810000, 2000000), ("80m", 3500000, 3800000), ("40m", 7000000, 7200000),
+        ("6m", 50000000, 52000000)],
+    2: [("160m", 1800000, 2000000), ("80m", 3500000, 4000000), ("40m", 7000000, 7300000),
+        ("6m", 50000000, 54000000)],
+    3: [("160m", 1800000, 2000000), ("80m", 3500000, 3900000), ("40m", 7000000, 7200000),
+        ("6m", 50000000, 54000000)],
+}
+
+
+def amateur_bands(region):
+    return sorted(REGION_BANDS[region] + COMMON_BANDS, key=lambda band: band[1])
+
+
+def nearest_crossings(region, band, crossings):
+    """Each amateur band that the RF band reaches, and the crossing nearest to it
+    (the lower RF of two as near): (name, from, to, rf or None, distance or None)."""
+    rows = []
+    for name, low, high in amateur_bands(region):
+        if high < band[0] or low > band[1]:
+            continue
+        candidates = sorted((max(low - rf, rf - high, 0), rf) for _, rf, _, _ in crossings)
+        distance, rf = candidates[0] if candidates else (None, None)
+        rows.append((name, low, high, rf, distance))
+    return rows
+
+
+def bands_text(region, rows):
+    head = f"\nAmateur bands (IARU Region {region})"
+    if not rows:
+        return head + ": RF reaches none.\n"
+    text = (head + " that RF reaches, and the spur crossing nearest\nto each: inside the band, or "
+            "its distance from the band's nearest edge.\n")
+    table = [("Band", "From MHz", "To MHz", "Crossing RF MHz", "Distance MHz")]
+    for name, low, high, rf, distance in rows:
+        table.append((name, mhz_figure(low), mhz_figure(high),
+                      "none" if rf is None else mhz_figure(rf),
+                      "" if rf is None else "inside" if distance == 0 else mhz_figure(distance)))
+    widths = [max(len(row[i]) for row in table) for i in range(5)]
+    for row in table:
+        line = "  " + row[0].ljust(widths[0])
+        line += "".join("  " + row[i].rjust(widths[i]) for i in range(1, 5))
+        text += line.rstrip() + "\n"
+    return text
+
+
+def plan(clock_text, if_text, from_text, to_text, lo, region=1):
     clock = hz_of_mhz(clock_text)
     if_hz = hz_of_mhz(if_text)
     _, words, warnings = tables(clock, if_hz)
@@ -488,19 +540,25 @@ def plan(clock_text, if_text, from_text, to_text, lo):
     half, limit = clock / 2, clock * 2 / 5
     span = "up to " if lo == "if-rf" else "from "
     tail = "" if lo == "if-rf" else " up"
+    if lo_high > limit and lo_low < half:
+        rf = first_step(lo, band, rf_of_lo(lo, limit, if_hz), True)
+        warning = (f"The LO passes 40 % of the clock, {short_mhz(limit)} MHz, for RF {span}"
+                   f"{short_mhz(rf)} MHz{tail}, a common limit for the output filter: ")
+        if lo_high >= half:
+            warning += ("above it the first image (clock - LO) closes in on the LO, and meets it "
+                        "at half the clock.")
+        else:
+            image_hz = clock - lo_high
+            warning += (f"at the top of the LO range, {short_mhz(lo_high)} MHz, the first image "
+                        f"(clock - LO) is at {short_mhz(image_hz)} MHz, only "
+                        f"{short_mhz(image_hz - lo_high)} MHz above the LO.")
+        warnings.append(warning)
     if lo_high >= half:
         rf = first_step(lo, band, rf_of_lo(lo, half, if_hz), False)
         warnings.append(f"The LO reaches half the clock, {short_mhz(half)} MHz, for RF {span}"
                         f"{short_mhz(rf)} MHz{tail}: the synthesizer's output there is an alias, "
                         "not the LO.")
-    elif lo_high > limit:
-        rf = first_step(lo, band, rf_of_lo(lo, limit, if_hz), True)
-        image_hz = clock - lo_high
-        warnings.append(f"The LO passes 40 % of the clock, {short_mhz(limit)} MHz, for RF {span}"
-                        f"{short_mhz(rf)} MHz{tail}, a common limit for the output filter: at the "
-                        f"top of the LO range, {short_mhz(lo_high)} MHz, the first image (clock - "
-                        f"LO) is at {short_mhz(image_hz)} MHz, only "
-                        f"{short_mhz(image_hz - lo_high)} MHz above the LO.")
+    bands = nearest_crossings(region, band, crossings)
 
     left = [mhz_figure(clock), mhz_figure(if_hz), mhz_figure(band[0]), mhz_figure(lo_low)]
     width = max(len(t) for t in left)
@@ -537,6 +595,7 @@ def plan(clock_text, if_text, from_text, to_text, lo):
         widths = [max(len(row[i]) for row in rows) for i in range(3)]
         for row in rows:
             text += "".join("  " + row[i].rjust(widths[i]) for i in range(3)) + "  " + row[3] + "\n"
+    text += bands_text(region, bands)
     for warning in warnings:
         text += "\n" + wrap("Warning: " + warning)
 
@@ -551,13 +610,19 @@ def plan(clock_text, if_text, from_text, to_text, lo):
         "image_dbc": None if image is None else Number(Fraction(image, 10)),
         "crossings": [{"lo_hz": Number(f), "rf_hz": Number(rf), "fraction": fraction,
                        "harmonics": harmonics} for f, rf, fraction, harmonics in crossings],
+        "region": region,
+        "bands": [{"name": name, "from_hz": low, "to_hz": high,
+                   "nearest_crossing_rf_hz": None if rf is None else Number(rf),
+                   "distance_hz": None if rf is None else Number(distance),
+                   "inside": distance == 0} for name, low, high, rf, distance in bands],
         "warnings": warnings,
     }
     return text, json_text(as_json) + "\n"
 
 
 # name: (clock text, IF text, from text, to text, LO mode or None for the
-# default), for --plan; written into plan/, beside each case's chart.
+# default[, IARU region]), for --plan; written into plan/, beside each case's
+# chart.
 PLANS = {
     # The window's defaults over 3.5 to 30 MHz: the LO passes half the clock.
     "50-10.7": ("50", "10.7", "3.5", "30", None),
@@ -575,6 +640,16 @@ PLANS = {
     # as the report groups Hz, and every word exact, so that each error is 0,
     # first at the lowest RF.
     "4294.967296-9": ("4294.967296", "9", "1.8", "30", None),
+    # Past 40 % of the clock all across the band, and half the clock inside it:
+    # both warnings.
+    "50-10.7-40-and-half": ("50", "10.7", "13.5", "15", None),
+    # Region 2's bands, crossings inside 160 m, 20 m, 15 m and 10 m, and 6 m
+    # partly past the top of RF.
+    "100-9-region-2": ("100", "9", "1.8", "51", "rf+if", 2),
+    # Region 3's 80 m and 40 m.
+    "180-9-region-3": ("180", "9", "1.8", "30", "rf+if", 3),
+    # Below 160 m: no band, and no crossing.
+    "50-0-lf": ("50", "0", "0.1", "1", None),
 }
 
 
@@ -602,11 +677,12 @@ def main():
 
 def write_plans():
     os.makedirs(os.path.join(HERE, "plan"), exist_ok=True)
-    for name, (clock_text, if_text, from_text, to_text, lo) in PLANS.items():
+    for name, (clock_text, if_text, from_text, to_text, lo, *region) in PLANS.items():
         args = ["--plan", "-c", clock_text, "-i", if_text, "--from", from_text, "--to", to_text]
         args += ["--lo", lo] if lo else []
-        write_case(name, args, *plan(clock_text, if_text, from_text, to_text, lo or "rf+if"),
-                   folder=os.path.join(HERE, "plan"))
+        args += ["--region", str(region[0])] if region else []
+        write_case(name, args, *plan(clock_text, if_text, from_text, to_text, lo or "rf+if",
+                                     *region), folder=os.path.join(HERE, "plan"))
 
 
 if __name__ == "__main__":
