@@ -203,6 +203,19 @@ std::vector<BandCrossing> NearestCrossings(const Plan& plan) {
   return bands;
 }
 
+// The bands of the text, under the crossings.
+std::string BandsText(const Plan& plan, const PlanFigures& figures) {
+  const std::string bands = "\nAmateur bands (IARU Region " + std::to_string(plan.region) + ")";
+  if (figures.bands.empty()) return bands + ": RF reaches none.\n";
+  const std::string out = bands +
+                          " that RF reaches, and the spur crossing nearest\n"
+                          "to each: inside the band, or its distance from the band's nearest "
+                          "edge.\n";
+  std::vector<std::vector<std::string>> rows = {{kBandColumns.begin(), kBandColumns.end()}};
+  for (const auto& row : figures.bands) rows.emplace_back(row.begin(), row.end());
+  return out + Columns(rows, "lrrrr", 2);
+}
+
 }  // namespace
 
 std::string FractionText(const Crossing& crossing) {
@@ -338,22 +351,6 @@ PlanFigures MakePlanFigures(const Plan& plan) {
   }
   return figures;
 }
-
-namespace {
-
-std::string BandsText(const Plan& plan, const PlanFigures& figures) {
-  const std::string bands = "\nAmateur bands (IARU Region " + std::to_string(plan.region) + ")";
-  if (figures.bands.empty()) return bands + ": RF reaches none.\n";
-  const std::string out = bands +
-                          " that RF reaches, and the spur crossing nearest\n"
-                          "to each: inside the band, or its distance from the band's nearest "
-                          "edge.\n";
-  std::vector<std::vector<std::string>> rows = {{kBandColumns.begin(), kBandColumns.end()}};
-  for (const auto& row : figures.bands) rows.emplace_back(row.begin(), row.end());
-  return out + Columns(rows, "lrrrr", 2);
-}
-
-}  // namespace
 
 std::string PlanText(const Plan& plan) {
   const PlanFigures figures = MakePlanFigures(plan);
