@@ -763,6 +763,38 @@ TEST(PlanTest, NoLineCrossesALabelOfTheChart) {
   }
 }
 
+// The RF axis's figures, on their own row under the plot, each clear of the
+// next, however narrow the band and however many digits its MHz take.
+TEST(PlanTest, FiguresOfTheRfAxisStayApart) {
+  const std::vector<std::vector<std::string>> plans = {
+      {"180", "9", "1.8", "30"},          {"180", "9", "14", "14.35"},
+      {"180", "9", "14", "14.0009"},      {"180", "9", "14", "14.00009"},
+      {"180", "9", "99.999", "99.99999"}, {"180", "9", "99.9999", "99.99999"},
+      {"30", "9", "0.00001", "99.99999"}, {"180", "9", "7.05", "7.0599"},
+  };
+  for (const auto& texts : plans) {
+    SCOPED_TRACE(texts[2] + " to " + texts[3] + " MHz");
+    const std::string svg = PlanSvg(MakePlan({texts[0], texts[1], texts[2], texts[3]}));
+    // The axis's figures are the texts on the row just under the plot's frame.
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(svg, match,
+                                  std::regex("<rect x=\"[0-9]+\" y=\"([0-9]+)\" width=\"[0-9]+\" "
+                                             "height=\"([0-9]+)\" fill=\"none\"")));
+    const double bottom = std::stod(match[1]) + std::stod(match[2]);
+    const std::regex text("<text( x=\"[0-9.]+\" y=\"([0-9.]+)\"[^>]*)>([0-9.]+)</text>");
+    std::vector<Box> figures;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+         ++it) {
+      const double y = std::stod((*it)[2]);
+      if (y > bottom && y < bottom + 24) figures.push_back(TextBox((*it)[1], (*it)[3]));
+    }
+    ASSERT_GE(figures.size(), 3u);
+    for (std::size_t i = 1; i < figures.size(); ++i) {
+      EXPECT_LE(figures[i - 1].right, figures[i].left) << "figures " << i << " and " << i + 1;
+    }
+  }
+}
+
 TEST(PlanTest, ChartScalesToItsWidthWithItsLegendBelow) {
   const std::string svg = PlanSvg(MakePlan({"180", "9", "1.8", "30"}));
   std::smatch match;

@@ -60,6 +60,16 @@ Step NiceStep(const Rational& span) {
   return {tenth * (parts >= 2 ? 5 : 2), std::max(0, 7 - e)};
 }
 
+// The next of the steps 1, 2, 5 × 10^e Hz above `step`, with its decimals.
+Step Coarser(const Step& step) {
+  Rational decade = 1;
+  while (step.hz / decade >= 10) decade *= 10;
+  while (step.hz / decade < 1) decade /= 10;
+  const Rational digit = step.hz / decade;  // 1, 2 or 5
+  if (digit < 5) return {decade * (digit < 2 ? 2 : 5), step.decimals};
+  return {decade * 10, std::max(0, step.decimals - 1)};
+}
+
 // The multiples of `step` from `low` to `high`, both included.
 std::vector<Rational> Ticks(const Rational& low, const Rational& high, const Rational& step) {
   std::vector<Rational> ticks;
@@ -207,7 +217,10 @@ class Chart {
   void Grid() {
     const std::string left = std::to_string(kLeft), right = std::to_string(kRight);
     const std::string top = std::to_string(kTop), bottom = std::to_string(kBottom);
-    const Step x_step = NiceStep(x_to_ - x_from_);
+    // A narrow band's figures take many digits: the step grows until they
+    // stand apart, as the bands' names do.
+    Step x_step = NiceStep(x_to_ - x_from_);
+    while (!FiguresFit(x_step)) x_step = Coarser(x_step);
     for (const Rational& rf : Ticks(x_from_, x_to_, x_step.hz)) {
       const std::string x = Px(X(rf));
       Line(x, top, x, bottom, "stroke=\"#e3e3e3\"");
@@ -221,6 +234,16 @@ class Chart {
       Text(std::to_string(kLeft - 6), y, FixedText(f / kMega, y_step.decimals),
            "dy=\"0.35em\" text-anchor=\"end\"");
     }
+  }
+
+  // Whether the RF axis's figures at `step` are each clear of the next.
+  bool FiguresFit(const Step& step) const {
+    std::size_t widest = 0;
+    for (const Rational& rf : Ticks(x_from_, x_to_, step.hz)) {
+      widest = std::max(widest, FixedText(rf / kMega, step.decimals).size());
+    }
+    const Rational apart = X(x_from_ + step.hz) - X(x_from_);
+    return apart >= LabelWidth(std::string(widest, '0'), 12) + 6;
   }
 
   void Axes() {
