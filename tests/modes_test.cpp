@@ -422,6 +422,23 @@ TEST(CheckModeTest, FailuresNameTheFile) {
             "  retlw 39h ; 10\n  retlw 0B4h\n  retlw 0C8h\n  retlw 36h\n  retlw 1\n");
   WriteFile(cwd / "bad.inc", "; made by hand\n  retlw 1FFh ; 10\n");
   WriteFile(cwd / "silent.inc", "  retlw 039h\n  retlw 0B4h\n  retlw 0C8h\n  retlw 036h\n");
+  // Text editors' "Unicode": the bytes of each character, after a byte-order mark.
+  const std::string retlw = "  retlw 039h ; 10\n";
+  std::string utf16le = "\xFF\xFE", utf16be = "\xFE\xFF", utf32le("\xFF\xFE\0\0", 4);
+  for (const char c : retlw) {
+    utf16le += {c, '\0'};
+    utf16be += {'\0', c};
+    utf32le += {c, '\0', '\0', '\0'};
+  }
+  WriteFile(cwd / "utf16le.inc", utf16le);
+  WriteFile(cwd / "utf16be.inc", utf16be);
+  WriteFile(cwd / "utf32le.inc", utf32le);
+  const auto wide = [](std::string_view name, std::string_view encoding, std::string_view bytes) {
+    return "Cannot read " + std::string(name) + ": it is " + std::string(encoding) +
+           " text (it begins with the bytes " + std::string(bytes) +
+           "), which the assembler does not read; save it as plain text (ANSI or UTF-8) and check "
+           "it again.";
+  };
   const auto before = Names(cwd.path());
   struct Case {
     std::vector<std::string> args;
@@ -450,6 +467,15 @@ TEST(CheckModeTest, FailuresNameTheFile) {
        2,
        "No word of these tables states its frequency in a comment, so the clock they were made "
        "for cannot be inferred: give it with -c."},
+      {{"utf16le.inc"}, 1, wide("utf16le.inc", "UTF-16", "FF FE")},
+      {{"utf16be.inc"}, 1, wide("utf16be.inc", "UTF-16", "FE FF")},
+      {{"utf32le.inc"}, 1, wide("utf32le.inc", "UTF-32", "FF FE 00 00")},
+      {{"silent.inc", "utf16le.inc"}, 1, wide("utf16le.inc", "UTF-16", "FF FE")},
+      // Every file's size before what its bytes are, as the page refuses them.
+      {{"utf16le.inc", "too-large.inc"},
+       1,
+       "Cannot read too-large.inc: it is larger than 1 MiB, far larger than any table of tuning "
+       "words."},
       // A clock of 0, as every other mode fails with it.
       {{"-c", "0", "silent.inc"}, 1, "The clock \"0\" is 0 MHz: floating-point division by zero."},
       {{"-c", "", "silent.inc"},

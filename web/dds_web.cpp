@@ -7,79 +7,148 @@
 // Each text comes as its UTF-8 bytes and their count, not as a C string, so
 // that a NUL inside an entry is read as the core reads it everywhere else:
 // as one more character, not as the end of the entry.
-#include <nlohmann/json.hpp>
-
+//
+// The answers hold only texts, lists of texts and flags, written here by a
+// few lines of our own: the JSON library's general values, built for each
+// answer, made up a fifth of the page's module.
+#include <array>
 #include <cstddef>
 #include <exception>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "check.h"
-#include "json.h"
-#include "plan.h"
+#include "table_reader.h"
 #include "uses.h"
 
 namespace {
 
+// A JSON string of `text`: the page's decoder reads its bytes as UTF-8, a
+// byte that is none as U+FFFD, as it reads every other text of the core.
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  out.reserve(text.size() + 2);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + '"';
+}
+
+// A JSON list or object of values that are already JSON.
+std::string List(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (const std::string& item : items) {
+    if (out.size() > 1) out += ',';
+    out += item;
+  }
+  return out + ']';
+}
+
+using Member = std::pair<std::string_view, std::string>;
+
+std::string Object(std::initializer_list<Member> members) {
+  std::string out = "{";
+  for (const auto& [key, value] : members) {
+    if (out.size() > 1) out += ',';
+    out += Quoted(key);
+    out += ':';
+    out += value;
+  }
+  return out + '}';
+}
+
+template <typename Texts>
+std::string Texts(const Texts& texts) {
+  std::vector<std::string> items;
+  items.reserve(texts.size());
+  for (const auto& text : texts) items.push_back(Quoted(text));
+  return List(items);
+}
+
+template <typename Rows>
+std::string Rows(const Rows& rows) {
+  std::vector<std::string> items;
+  items.reserve(rows.size());
+  for (const auto& row : rows) items.push_back(Texts(row));
+  return List(items);
+}
+
 // Kept until the next call, for the page to read.
 std::string g_answer;
 
-const char* Answer(const nlohmann::ordered_json& json) {
-  g_answer = dds::JsonText(json);
-  return g_answer.c_str();
-}
-
 // Every entry point answers through this: the use's own answer, or its
 // error. Running out of memory is said apart from the other errors, so that
-// the page can tell the user which entry was too long to hold.
+// the page can tell the user which entry was too long to hold, or that the
+// check took more memory than the browser gives.
 template <typename Use>
 const char* Run(const Use& use) {
   try {
-    return Answer(use());
+    g_answer = use();
   } catch (const std::bad_alloc&) {
-    g_answer = R"({"ok": false, "too_long": true})";
-    return g_answer.c_str();
+    g_answer.clear();  // its memory back, for the answer
+    g_answer.shrink_to_fit();
+    g_answer = R"({"ok":false,"out_of_memory":true})";
   } catch (const std::exception& e) {
-    return Answer({{"ok", false}, {"error", e.what()}});
+    g_answer = Object({{"ok", "false"}, {"error", Quoted(e.what())}});
   }
+  return g_answer.c_str();
 }
 
-nlohmann::ordered_json ReportFigures(const dds::Report& report) {
+std::string ReportFigures(const dds::Report& report) {
   const dds::ReportFigures figures = dds::MakeReportFigures(report);
-  nlohmann::ordered_json summed = nullptr;
-  if (figures.summed) {
-    summed = {
-        {"from", figures.summed->from},           {"to", figures.summed->to},
-        {"max_error", figures.summed->max_error}, {"max_error_at", figures.summed->max_error_at},
-        {"min_error", figures.summed->min_error}, {"min_error_at", figures.summed->min_error_at}};
+  std::string summed = "null";
+  if (const auto& s = figures.summed) {
+    summed = Object({{"from", Quoted(s->from)},
+                     {"to", Quoted(s->to)},
+                     {"max_error", Quoted(s->max_error)},
+                     {"max_error_at", Quoted(s->max_error_at)},
+                     {"min_error", Quoted(s->min_error)},
+                     {"min_error_at", Quoted(s->min_error_at)}});
   }
-  return {{"clock", figures.clock},
-          {"tuning_step", figures.tuning_step},
-          {"columns", dds::kReportColumns},
-          {"rows", figures.rows},
-          {"summed", summed}};
+  return Object({{"clock", Quoted(figures.clock)},
+                 {"tuning_step", Quoted(figures.tuning_step)},
+                 {"columns", Texts(dds::kReportColumns)},
+                 {"rows", Rows(figures.rows)},
+                 {"summed", summed}});
 }
 
 // The plan's figures as the text shows them, for the page to show under its
 // chart.
-nlohmann::ordered_json PlanFigures(const dds::Plan& plan) {
+std::string PlanFigures(const dds::Plan& plan) {
   const dds::PlanFigures figures = dds::MakePlanFigures(plan);
-  nlohmann::ordered_json image = nullptr;
+  std::string image = "null";
   if (figures.image) {
-    image = {{"frequency", figures.image->frequency}, {"level", figures.image->level}};
+    image = Object(
+        {{"frequency", Quoted(figures.image->frequency)}, {"level", Quoted(figures.image->level)}});
   }
-  return {{"band", figures.band_from + " to " + figures.band_to},
-          {"lo_range", figures.lo_from + " to " + figures.lo_to},
-          {"formula", dds::LoFormula(plan.lo)},
-          {"max_error", figures.max_error},
-          {"max_error_at", figures.max_error_at},
-          {"min_error", figures.min_error},
-          {"min_error_at", figures.min_error_at},
-          {"image", image},
-          {"columns", dds::kCrossingColumns},
-          {"crossings", figures.crossings}};
+  return Object({{"band", Quoted(figures.band_from + " to " + figures.band_to)},
+                 {"lo_range", Quoted(figures.lo_from + " to " + figures.lo_to)},
+                 {"formula", Quoted(dds::LoFormula(plan.lo))},
+                 {"max_error", Quoted(figures.max_error)},
+                 {"max_error_at", Quoted(figures.max_error_at)},
+                 {"min_error", Quoted(figures.min_error)},
+                 {"min_error_at", Quoted(figures.min_error_at)},
+                 {"image", image},
+                 {"columns", Texts(dds::kCrossingColumns)},
+                 {"crossings", Rows(figures.crossings)}});
 }
 
 // The check's way of asking for a clock is the command line's option; the
@@ -94,6 +163,10 @@ std::string PageMessage(std::string message) {
   return message;
 }
 
+// The files of the next check, each under its own name, as dds_check_file
+// gives them.
+std::vector<dds::TableSource> g_check_files;
+
 }  // namespace
 
 extern "C" {
@@ -102,26 +175,26 @@ extern "C" {
 // {the figures of the text report}, "report_json": the text of dds-tables
 // --report --format json, "warnings": [...]}, the files as the window writes
 // them (iftable.inc only for an IF above 0) and dds_tables.h; or {"ok": false,
-// "error": message}, or {"ok": false, "too_long": true} when memory ran out.
-// So do the others.
+// "error": message}, or {"ok": false, "out_of_memory": true} when memory ran
+// out. So do the others.
 const char* dds_calculate(const char* clock, std::size_t clock_size, const char* if_text,
                           std::size_t if_size) {
-  return Run([&]() -> nlohmann::ordered_json {
+  return Run([&] {
     const std::string_view clock_text(clock, clock_size), intermediate(if_text, if_size);
     const dds::Calculation calculation =
         dds::Calculate({clock_text, intermediate}, {.c_header = true});
-    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    std::vector<std::string> files;
     for (const dds::OutputFile& file : calculation.files) {
-      files.push_back({{"name", file.name}, {"text", file.contents}});
+      files.push_back(Object({{"name", Quoted(file.name)}, {"text", Quoted(file.contents)}}));
     }
     // The report's warnings are the calculation's and the band's.
     const dds::Report report = dds::MakeReport(dds::ReportEntries{clock_text, intermediate});
-    return {{"ok", true},
-            {"message", dds::kCompletionMessage},
-            {"files", files},
-            {"report", ReportFigures(report)},
-            {"report_json", dds::ReportJson(report)},
-            {"warnings", report.warnings}};
+    return Object({{"ok", "true"},
+                   {"message", Quoted(dds::kCompletionMessage)},
+                   {"files", List(files)},
+                   {"report", ReportFigures(report)},
+                   {"report_json", Quoted(dds::ReportJson(report))},
+                   {"warnings", Texts(report.warnings)}});
   });
 }
 
@@ -130,24 +203,23 @@ const char* dds_calculate(const char* clock, std::size_t clock_size, const char*
 // --format json, "warnings"}.
 const char* dds_calibrate(const char* clock, std::size_t clock_size, const char* set,
                           std::size_t set_size, const char* measured, std::size_t measured_size) {
-  return Run([&]() -> nlohmann::ordered_json {
+  return Run([&] {
     const dds::Calibration calibration = dds::Calibrate(
         dds::CalibrationEntries{{clock, clock_size}, {set, set_size}, {measured, measured_size}});
     const dds::CalibrationFigures f = dds::MakeCalibrationFigures(calibration);
-    return {{"ok", true},
-            {"calibration",
-             {{"nominal_clock", f.nominal_clock},
-              {"set", f.set},
-              {"hex", f.hex},
-              {"word", f.word},
-              {"expected", f.expected},
-              {"measured", f.measured},
-              {"clock", f.clock},
-              {"offset", f.offset},
-              {"offset_ppm", f.offset_ppm},
-              {"clock_mhz", f.clock_mhz}}},
-            {"calibration_json", dds::CalibrationJson(calibration)},
-            {"warnings", calibration.warnings}};
+    return Object({{"ok", "true"},
+                   {"calibration", Object({{"nominal_clock", Quoted(f.nominal_clock)},
+                                           {"set", Quoted(f.set)},
+                                           {"hex", Quoted(f.hex)},
+                                           {"word", Quoted(f.word)},
+                                           {"expected", Quoted(f.expected)},
+                                           {"measured", Quoted(f.measured)},
+                                           {"clock", Quoted(f.clock)},
+                                           {"offset", Quoted(f.offset)},
+                                           {"offset_ppm", Quoted(f.offset_ppm)},
+                                           {"clock_mhz", Quoted(f.clock_mhz)}})},
+                   {"calibration_json", Quoted(dds::CalibrationJson(calibration))},
+                   {"warnings", Texts(calibration.warnings)}});
   });
 }
 
@@ -156,14 +228,14 @@ const char* dds_calibrate(const char* clock, std::size_t clock_size, const char*
 const char* dds_plan(const char* clock, std::size_t clock_size, const char* if_text,
                      std::size_t if_size, const char* from, std::size_t from_size, const char* to,
                      std::size_t to_size, const char* lo, std::size_t lo_size) {
-  return Run([&]() -> nlohmann::ordered_json {
+  return Run([&] {
     const dds::Plan plan = dds::MakePlan(
         {{clock, clock_size}, {if_text, if_size}, {from, from_size}, {to, to_size}, {lo, lo_size}});
-    return {{"ok", true},
-            {"figures", PlanFigures(plan)},
-            {"svg", dds::PlanSvg(plan)},
-            {"json", dds::PlanJson(plan)},
-            {"warnings", plan.warnings}};
+    return Object({{"ok", "true"},
+                   {"figures", PlanFigures(plan)},
+                   {"svg", Quoted(dds::PlanSvg(plan))},
+                   {"json", Quoted(dds::PlanJson(plan))},
+                   {"warnings", Texts(plan.warnings)}});
   });
 }
 
@@ -171,29 +243,45 @@ const char* dds_plan(const char* clock, std::size_t clock_size, const char* if_t
 // the page reads no more of an opened file than it takes to tell it too large.
 std::size_t dds_largest_table() { return dds::kLargestTable; }
 
-// The check of a pasted table, read as dds-tables --check reads standard
-// input: {"ok": true, "text": the text report without its warnings, which
-// the page shows apart, "json": the text of --format json, "warnings"}. An
-// empty clock is none given: the tables' comments tell it.
-const char* dds_check(const char* text, std::size_t text_size, const char* clock,
-                      std::size_t clock_size, int msb_first) {
-  return Run([&]() -> nlohmann::ordered_json {
+// One file for the next dds_check: its name as the user knows it ("the
+// pasted table", or the opened file's name) and its bytes as they are on
+// disk. Returns 0 when there is no memory to hold it, else 1.
+int dds_check_file(const char* name, std::size_t name_size, const char* text,
+                   std::size_t text_size) {
+  try {
+    g_check_files.push_back({std::string(name, name_size), std::string(text, text_size)});
+    return 1;
+  } catch (const std::bad_alloc&) {
+    g_check_files.clear();
+    return 0;
+  }
+}
+
+// The check of the files given since the last check, read as dds-tables
+// --check reads the same files: {"ok": true, "text": the text report
+// without its warnings, which the page shows apart, "json": the text of
+// --format json, "warnings"}. An empty clock is none given: the tables'
+// comments tell it.
+const char* dds_check(const char* clock, std::size_t clock_size, int msb_first) {
+  std::vector<dds::TableSource> files = std::move(g_check_files);
+  g_check_files.clear();
+  return Run([&] {
     try {
       std::optional<std::string_view> clock_text;
       if (clock_size > 0) clock_text = std::string_view(clock, clock_size);
-      const dds::Check check = dds::CheckTables(
-          dds::CheckEntries{{{std::string(dds::kStandardInputName), std::string(text, text_size)}},
-                            clock_text,
-                            msb_first ? dds::ByteOrder::kMostSignificantFirst
-                                      : dds::ByteOrder::kLeastSignificantFirst});
-      dds::Check shown = check;
-      shown.warnings.clear();
-      return {{"ok", true},
-              {"text", dds::CheckText(shown)},
-              {"json", dds::CheckJson(check)},
-              {"warnings", check.warnings}};
+      dds::Check check =
+          dds::CheckTables(dds::CheckEntries{std::move(files), clock_text,
+                                             msb_first ? dds::ByteOrder::kMostSignificantFirst
+                                                       : dds::ByteOrder::kLeastSignificantFirst});
+      std::string json = dds::CheckJson(check);
+      std::vector<std::string> warnings = std::move(check.warnings);
+      check.warnings.clear();
+      return Object({{"ok", "true"},
+                     {"text", Quoted(dds::CheckText(check))},
+                     {"json", Quoted(json)},
+                     {"warnings", Texts(warnings)}});
     } catch (const dds::ClockNeededError& e) {
-      return {{"ok", false}, {"error", PageMessage(e.what())}};
+      return Object({{"ok", "false"}, {"error", Quoted(PageMessage(e.what()))}});
     }
   });
 }

@@ -9,6 +9,7 @@
 #include "extended.h"
 #include "figures.h"
 #include "summed_decades.h"
+#include "table_text.h"
 #include "text.h"
 #include "tuning.h"
 #include "warnings.h"
@@ -126,6 +127,10 @@ Plan MakePlan(const PlanEntries& entries) {
 }
 
 Check CheckTables(const CheckEntries& entries) {
+  // Every size first, as the command line refuses a file too large as it
+  // reads it, before the next; then what the bytes are.
+  for (const TableSource& file : entries.files) RefuseOversizedTable(file);
+  for (const TableSource& file : entries.files) RefuseWideText(file);
   if (!entries.clock) return CheckFiles(entries.files, std::nullopt, entries.order);
   const std::string_view text = *entries.clock;
   const GivenClock clock{EntryHz(kClockEntry, text), EntryMegahertz(kClockEntry, text)};

@@ -196,31 +196,88 @@ function retlwLines(words, msbFirst) {
   }).join("");
 }
 
-// The check of tables the user has: check.json byte for byte what
-// dds-tables --check --format json - prints for the same text.
+// The check of tables the user has: check.json byte for byte what dds-tables
+// --check --format json prints for the same files, under the same names: a
+// pasted table is a file named "the pasted table", each opened file its own.
+// `files` maps names to contents; the native run reads them from disk.
+function nativeCheck(files, options = []) {
+  const dir = mkdtempSync(join(tmpdir(), "dds-check-"));
+  try {
+    for (const [name, contents] of Object.entries(files)) writeFileSync(join(dir, name), contents);
+    return spawnSync(tables, ["--check", ...options, "--format", "json", "--", ...Object.keys(files)],
+                     { cwd: dir, maxBuffer: 1 << 30 });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+const checkJson = (files, options) => nativeCheck(files, options).stdout;
+const pasted = (table) => ({ "the pasted table": table });
+
+// Presses Check, or opens `files` (paths), and waits for the worker's
+// answer: what was shown before is hidden first, so that it is not taken
+// for the answer.
+async function pressCheck(page, files) {
+  await page.$$eval("#check-result, #check-error", (shown) => shown.forEach((e) => { e.hidden = true; }));
+  if (files) await (await page.$("#check-file")).uploadFile(...files);
+  else await page.click("#check");
+  await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
+                                   !document.getElementById("check-error").hidden, { timeout: 120000 });
+}
+
+// A check that the page refuses, in the very words that dds-tables refuses
+// the same files with, and offers nothing for.
+async function refused(page, name, files) {
+  const native = nativeCheck(files);
+  const message = await text(page, "check-error");
+  const asNative = message && "dds-tables: error: " + message[0].toLowerCase() + message.slice(1, -1) + "\n";
+  check(await visible(page, "check-error") && message.endsWith(".") && native.status === 1 &&
+        asNative === native.stderr.toString() && !(await visible(page, "check-result")) &&
+        (await linkBytes(page, "check-json-link")) === null,
+        `${name}: "${message}" against "${native.stderr}"`);
+}
+
+// Files written into a folder of their own, opened in the page, and removed.
+async function openFiles(page, files) {
+  const dir = mkdtempSync(join(tmpdir(), "dds-open-"));
+  try {
+    const paths = Object.entries(files).map(([name, contents]) => {
+      writeFileSync(join(dir, name), contents);
+      return join(dir, name);
+    });
+    await pressCheck(page, paths);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function driveCheck(page) {
-  const checkJson = (input, options = []) =>
-    nativeOutput(["--check", ...options, "--format", "json", "-"], Buffer.from(input));
   const checked = async (name) => {
     check(!(await visible(page, "check-error")) && await visible(page, "check-result"),
           `${name}: no check (${await text(page, "check-error")})`);
     return linkBytes(page, "check-json-link");
   };
 
-  // Our own files, opened from disk (CR LF and all), as one firmware's tables.
+  // Our own files, opened from disk (CR LF and all), as one firmware's
+  // tables: each listed under its own name with its own line numbers.
   const dir = mkdtempSync(join(tmpdir(), "dds-check-"));
+  const ours = {};
   try {
     execFileSync(tables, ["--quiet", "--clock", "180", "--if", "10.7"], { cwd: dir });
-    const files = ["iftable.inc", "decades.inc"].map((name) => join(dir, name));
-    await (await page.$("#check-file")).uploadFile(...files);
-    await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
-                                     !document.getElementById("check-error").hidden);
-    check(same(await checked("opened files"), checkJson(Buffer.concat(files.map((f) => readFileSync(f))))),
-          "opened files: check.json differs");
-    check((await text(page, "check-report")).includes("Clock: 180 MHz, inferred"), "opened files: the report");
+    for (const name of ["iftable.inc", "decades.inc"]) ours[name] = readFileSync(join(dir, name));
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+  await openFiles(page, ours);
+  check(same(await checked("opened files"), checkJson(ours)), "opened files: check.json differs");
+  const report = await text(page, "check-report");
+  check(report.includes("Clock: 180 MHz, inferred") && /^iftable\.inc$/m.test(report) &&
+        /^decades\.inc$/m.test(report) && !report.includes("standard input") &&
+        !report.includes("the pasted table"), `opened files: the report: ${report}`);
+  // Edited, the text is the pasted table, checked as the text area holds it.
+  await page.type("#check-text", " ");
+  await pressCheck(page);
+  const edited = await page.$eval("#check-text", (e) => e.value);
+  check(same(await checked("edited files"), checkJson(pasted(edited))), "edited files: check.json differs");
 
   // Pasted words: most significant byte first, with a clock given; truncated
   // words, flagged; a NUL line and half a surrogate pair before a line's end,
@@ -238,91 +295,221 @@ async function driveCheck(page) {
     await paste(page, "check-text", table);
     await typeInto(page, "check-clock", clock);
     if (await page.$eval("#check-msb-first", (e) => e.checked) !== msbFirst) await page.click("#check-msb-first");
-    await page.click("#check");
+    await pressCheck(page);
     const options = [...(clock ? ["-c", clock] : []), ...(msbFirst ? ["--msb-first"] : [])];
-    check(same(await checked(name), checkJson(table.replaceAll("\uD800", "\uFFFD"), options)),
+    check(same(await checked(name), checkJson(pasted(table.replaceAll("\uD800", "\uFFFD")), options)),
           `${name}: check.json differs`);
+    check((await text(page, "check-report")).includes("\nthe pasted table\n"), `${name}: the heading`);
   }
   if (await page.$eval("#check-msb-first", (e) => e.checked)) await page.click("#check-msb-first");
 
   // What cannot be checked: a message that speaks of the page's entries,
   // not of an option, and nothing offered.
   for (const [name, table, words] of [
-    ["5 bytes", retlwLines(words50.slice(0, 1), false) + "        retlw 0x00\n", "5 bytes"],
+    ["5 bytes", retlwLines(words50.slice(0, 1), false) + "        retlw 0x00\n", "The pasted table: its 5 bytes"],
     ["no comment, no clock", retlwLines([[919123001, ""]], false), "Made for a clock of"]]) {
     await paste(page, "check-text", table);
     await typeInto(page, "check-clock", "");
-    await page.click("#check");
+    await pressCheck(page);
     const message = await text(page, "check-error");
     check(await visible(page, "check-error") && message.includes(words) && !message.includes("-c") &&
           !(await visible(page, "check-result")) && (await linkBytes(page, "check-json-link")) === null,
           `${name}: "${message}"`);
   }
   await typeInto(page, "check-clock", "50");
-  await page.click("#check");
-  check(same(await checked("a clock given"), checkJson(retlwLines([[919123001, ""]], false), ["-c", "50"])),
+  await pressCheck(page);
+  check(same(await checked("a clock given"), checkJson(pasted(retlwLines([[919123001, ""]], false)), ["-c", "50"])),
         "a clock given: check.json differs");
-  await driveLargestTable(page, checkJson, checked);
+  await typeInto(page, "check-clock", "");
+
+  // Files as they are on disk, read alike by both: a byte that is not UTF-8
+  // in a comment is checked, and quoted alike in a refusal; a file in
+  // UTF-16 is refused in the same words, under its name.
+  const latin1 = Buffer.concat([Buffer.from(retlwLines(words50.slice(0, 1), false)),
+                                Buffer.from("; made at 20 \xb0C\n", "latin1"),
+                                Buffer.from(retlwLines(words50.slice(1), false))]);
+  await openFiles(page, { "latin1.inc": latin1 });
+  check(same(await checked("a byte that is not UTF-8"), checkJson({ "latin1.inc": latin1 })),
+        "a byte that is not UTF-8: check.json differs");
+  const badLine = Buffer.from("        retlw 0x1\xb0\n", "latin1");
+  await openFiles(page, { "bad byte.inc": badLine });
+  await refused(page, "a refused line with a byte that is not UTF-8", { "bad byte.inc": badLine });
+  for (const [name, encoding] of [["utf16le.inc", "utf16le"], ["utf16be.inc", "utf16be"]]) {
+    let bytes = Buffer.from("\ufeff" + retlwLines(words50, false), "utf16le");
+    if (encoding === "utf16be") bytes = bytes.swap16();
+    await openFiles(page, { [name]: bytes });
+    await refused(page, `a file in ${encoding}`, { [name]: bytes });
+    check((await text(page, "check-error")).includes("UTF-16"), `${name}: the message names UTF-16`);
+  }
+  // Two files, the second in UTF-16: refused, naming the second.
+  const wide = Buffer.from("\ufeff; 10\n", "utf16le");
+  await openFiles(page, { "a.inc": ours["decades.inc"], "b.inc": wide });
+  await refused(page, "two files, the second in UTF-16", { "a.inc": ours["decades.inc"], "b.inc": wide });
+  await driveLargestTable(page, checked);
 }
 
-// A table of 1 MiB, pasted or opened, is checked as dds-tables --check -
+// A table of 1 MiB, pasted or opened, is checked as dds-tables --check
 // checks it; one byte more is refused, in the very words that dds-tables
-// refuses it with on standard input, and nothing is offered. An opened file
-// is checked as it is on disk, though the text area shows its CR LF as LF:
-// so is one with CR LF line ends, and one whose lone CR the assembler would
-// not take as a line end.
-async function driveLargestTable(page, checkJson, checked) {
+// refuses it with, and nothing is offered. An opened file is checked as it
+// is on disk, though the text area shows its CR LF as LF: so is one with CR
+// LF line ends, and one whose lone CR the assembler would not take as a
+// line end. A table of 1 MiB whose every word states its frequency takes
+// far more memory than its size: it is checked all the same, and the page
+// answers on its own thread meanwhile, with a progress line.
+async function driveLargestTable(page, checked) {
   const largest = 1 << 20;
   const words = retlwLines([[919123001, "10700000.000"], [859, "10"]], false);
   const table = (size, end = "\n") => {
     const lines = words.replaceAll("\n", end);
     return lines + ";".repeat(size - lines.length - end.length) + end;
   };
-  const refused = async (name, input) => {
-    const native = spawnSync(tables, ["--check", "-"], { input });
-    const message = await text(page, "check-error");
-    const asNative = message && "dds-tables: error: " + message[0].toLowerCase() + message.slice(1, -1) + "\n";
-    check(await visible(page, "check-error") && message.endsWith(".") && native.status === 1 &&
-          asNative === native.stderr.toString() && !(await visible(page, "check-result")) &&
-          (await linkBytes(page, "check-json-link")) === null,
-          `${name}: "${message}" against "${native.stderr}"`);
-  };
   await typeInto(page, "check-clock", "");
   for (const size of [largest, largest + 1]) {
     await page.$eval("#check-text", (e, t) => { e.value = t; }, table(size));
-    await page.click("#check");
+    await pressCheck(page);
     if (size === largest) {
-      check(same(await checked("a pasted table of 1 MiB"), checkJson(table(size))),
+      check(same(await checked("a pasted table of 1 MiB"), checkJson(pasted(table(size)))),
             "a pasted table of 1 MiB: check.json differs");
     } else {
-      await refused("a pasted table of 1 MiB and a byte", table(size));
+      await refused(page, "a pasted table of 1 MiB and a byte", pasted(table(size)));
     }
   }
-  const dir = mkdtempSync(join(tmpdir(), "dds-largest-"));
-  try {
-    const opened = [];
-    for (const [end, ends] of [["\n", "LF"], ["\r\n", "CR LF"]]) {
-      opened.push([`an opened table of 1 MiB, ${ends}`, table(largest, end), true],
-                  [`an opened table of 1 MiB and a byte, ${ends}`, table(largest + 1, end), false]);
-    }
-    opened.push(["an opened table with a lone CR", words.replace("\n", "\r"), false]);
-    for (const [index, [name, contents, taken]] of opened.entries()) {
-      const file = join(dir, `table-${index}.inc`);
-      writeFileSync(file, contents);
-      // Both hidden, so that what the opened file shows is told from what was shown before.
-      await page.$$eval("#check-result, #check-error", (shown) => shown.forEach((e) => { e.hidden = true; }));
-      await (await page.$("#check-file")).uploadFile(file);
-      await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
-                                       !document.getElementById("check-error").hidden);
-      if (taken) {
-        check(same(await checked(name), checkJson(readFileSync(file))), `${name}: check.json differs`);
-      } else {
-        await refused(name, contents);
-      }
-    }
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
+  const opened = [];
+  for (const [end, ends] of [["\n", "LF"], ["\r\n", "CR LF"]]) {
+    opened.push([`an opened table of 1 MiB, ${ends}`, table(largest, end), true],
+                [`an opened table of 1 MiB and a byte, ${ends}`, table(largest + 1, end), false]);
   }
+  opened.push(["an opened table with a lone CR", words.replace("\n", "\r"), false]);
+  for (const [index, [name, contents, taken]] of opened.entries()) {
+    const files = { [`table-${index}.inc`]: contents };
+    await openFiles(page, files);
+    if (taken) check(same(await checked(name), checkJson(files)), `${name}: check.json differs`);
+    else await refused(page, name, files);
+  }
+
+  // Every word stating its frequency, to 1 MiB: the costliest table, the
+  // nearest words at 50 MHz.
+  let stated = "";
+  for (let hz = 10; stated.length < largest - 100; hz += 10) {
+    stated += retlwLines([[Math.round(hz * 2 ** 32 / 50e6), String(hz)]], false);
+  }
+  await page.$eval("#check-text", (e, t) => { e.value = t; }, stated);
+  await page.$$eval("#check-result, #check-error", (shown) => shown.forEach((e) => { e.hidden = true; }));
+  await page.click("#check");
+  await page.waitForFunction(() => !document.getElementById("check-progress").hidden ||
+                                   !document.getElementById("check-result").hidden, { timeout: 120000 });
+  check(await visible(page, "check-progress") &&
+        (await text(page, "check-progress")).startsWith("Checking the tables"), "the progress line");
+  // The page's own thread is free: Calculate answers while the check runs.
+  await typeInto(page, "clock", "50");
+  await page.click("#calculate");
+  check(await visible(page, "report") && await visible(page, "check-progress"),
+        "Calculate while the check runs");
+  await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
+                                   !document.getElementById("check-error").hidden, { timeout: 120000 });
+  check(!(await visible(page, "check-progress")) &&
+        same(await checked("every word stating its frequency, 1 MiB"), checkJson(pasted(stated))),
+        "every word stating its frequency, 1 MiB: check.json differs");
+}
+
+// The page never shows a result that its entries did not make: as soon as
+// an entry that a shown result came from changes, the result, its warnings
+// or error and its links go, and a line says to press the button again;
+// pressing it shows the new result. In every section, for each of its
+// entries; an entry of another section leaves the result alone.
+async function driveStale(page) {
+  const gone = async (use, shows, links) => {
+    const prefix = use === "tables" ? "" : use + "-";
+    const shown = [];
+    for (const id of [...shows, prefix + "error", prefix + "warnings"]) {
+      if (await visible(page, id)) shown.push(id);
+    }
+    for (const id of links) if ((await linkBytes(page, id)) !== null) shown.push(id);
+    const note = (await visible(page, prefix + "stale")) ? await text(page, prefix + "stale") : "";
+    return { shown, note };
+  };
+  const sections = [
+    { use: "tables", button: "calculate", name: "Calculate", shows: ["files", "report"],
+      links: ["iftable-link", "decades-link", "header-link", "report-json-link"],
+      entries: [["clock", "100"], ["if", "10.7"]] },
+    { use: "calibration", button: "calibrate", name: "Calibrate", shows: ["calibration"],
+      links: ["calibration-json-link"], entries: [["clock", "50"], ["set", "7.1"], ["measured", "7.0001"]] },
+    { use: "plan", button: "plan", name: "Plan", shows: ["plan-result"],
+      links: ["plan-svg-link", "plan-json-link"],
+      entries: [["clock", "100"], ["if", "9"], ["plan-from", "7"], ["plan-to", "7.3"], ["plan-lo", "rf-if"]] },
+    { use: "check", button: "check", name: "Check", shows: ["check-result"], links: ["check-json-link"],
+      entries: [["check-text", retlwLines([[919123001, "10700000.000"]], false)], ["check-clock", "50"],
+                ["check-msb-first"]] },
+  ];
+  const set = async (id, value) => {
+    if (id === "plan-lo") await page.select("#plan-lo", value);
+    else if (id === "check-msb-first") await page.click("#check-msb-first");
+    else await typeInto(page, id, value);
+  };
+  const press = async (section) => {
+    if (section.use === "check") await pressCheck(page);
+    else await page.click("#" + section.button);
+  };
+  await typeInto(page, "clock", "180");
+  await typeInto(page, "if", "9");
+  await typeInto(page, "set", "7");
+  await typeInto(page, "measured", "7.0000438");
+  await typeInto(page, "plan-from", "7");
+  await typeInto(page, "plan-to", "7.2");
+  await paste(page, "check-text", retlwLines([[919123001, "10700000.000"], [859, "10"]], false));
+  await typeInto(page, "check-clock", "");
+  for (const section of sections) {
+    for (const [id, value] of section.entries) {
+      await press(section);
+      const before = await gone(section.use, section.shows, section.links);
+      check(before.shown.length > 0 && before.note === "", `${section.use}: shown before ${id} changed`);
+      // Another section's entry leaves this result alone.
+      const other = section.use === "check" ? "plan-to" : "check-clock";
+      await typeInto(page, other, await page.$eval("#" + other, (e) => e.value + "0"));
+      check(JSON.stringify(await gone(section.use, section.shows, section.links)) === JSON.stringify(before),
+            `${section.use}: ${other} changed its result`);
+      await set(id, value);
+      const after = await gone(section.use, section.shows, section.links);
+      check(after.shown.length === 0 && after.note === `Press ${section.name} again: the entries changed.`,
+            `${section.use}: after ${id} changed: ${JSON.stringify(after)}`);
+      await press(section);
+      const again = await gone(section.use, section.shows, section.links);
+      check(again.shown.length > 0 && again.note === "", `${section.use}: pressed again after ${id}`);
+    }
+  }
+
+  // Calculate at 180 / 9, the clock changed to 100 and Calculate not
+  // pressed: no completion message, no report, and no decades.inc of 180 MHz.
+  await typeInto(page, "clock", "180");
+  await typeInto(page, "if", "9");
+  await page.click("#calculate");
+  check(same(Buffer.from((await offeredFiles(page))["decades.inc"]), nativeFiles("180", "9")["decades.inc"]),
+        "180 / 9: decades.inc");
+  await typeInto(page, "clock", "100");
+  check(!(await visible(page, "files")) && !(await visible(page, "report")) &&
+        Object.keys(await offeredFiles(page)).length === 0 && (await linkBytes(page, "decades-link")) === null,
+        "the clock changed to 100: the results of 180 MHz still shown");
+
+  // After "Use this clock", 180 typed back in: neither the warnings nor the
+  // report of the calibrated clock stay.
+  await typeInto(page, "clock", "180");
+  await typeInto(page, "set", "7");
+  await typeInto(page, "measured", "7.0000438");
+  await page.click("#calibrate");
+  const calibrated = await text(page, "calibration-mhz");
+  await page.click("#use-clock");
+  check(await page.$eval("#clock", (e) => e.value) === calibrated && await visible(page, "report") &&
+        (await text(page, "report-clock")).startsWith(calibrated.replace(".", "").slice(0, 3)),
+        `Use this clock: the report of ${calibrated} MHz`);
+  check(!(await visible(page, "calibration")) && await visible(page, "calibration-stale"),
+        "Use this clock: the calibration made at the nominal clock stays");
+  await typeInto(page, "clock", "180");
+  check(!(await visible(page, "report")) && !(await visible(page, "warnings")) &&
+        !(await visible(page, "files")) && await visible(page, "stale"),
+        "180 typed back in: the report or warnings of the calibrated clock stay");
+  await page.click("#calculate");
+  check((await text(page, "report-clock")).startsWith("180 000 000.000000 Hz") && !(await visible(page, "stale")),
+        "180 typed back in, Calculate: the report of 180 MHz");
 }
 
 // The contrast of each shown element's text against the background it
@@ -382,7 +569,7 @@ async function driveReading(page) {
     await page.click("#plan");
     await paste(page, "check-text", table);
     await typeInto(page, "check-clock", checkClock);
-    await page.click("#check");
+    await pressCheck(page);
     for (const scheme of ["light", "dark"]) {
       await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
       for (const selector of [...selectors, "body"]) {
@@ -464,6 +651,13 @@ await withBrowser(chromium, async (browser) => {
               .includes('The clock "5O MHz" was read as 5 MHz: "O" was ignored.'),
             "the junk case's warning is shown");
     }
+    // Warnings end with what became of the files, and how to make them anew.
+    const items = await page.$$eval("#warnings li", (list) => list.map((item) => item.textContent));
+    const warned = JSON.parse(expected["report.json"]).warnings.length > 0;
+    check(warned ? items.length > 1 && items.at(-1) === "The files were made all the same: correct " +
+                     "the entries and press Calculate to make them again."
+                 : items.length === 0 && !(await visible(page, "warnings")),
+          `${name}: the warnings end: ${JSON.stringify(items)}`);
   }
 
   // A NUL inside an entry is one more character to the core, as in the
@@ -572,6 +766,7 @@ await withBrowser(chromium, async (browser) => {
 
   await drivePlan(page);
   await driveCheck(page);
+  await driveStale(page);
   await driveReading(page);
 });
 
