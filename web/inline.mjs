@@ -1,24 +1,37 @@
 // SPDX-License-Identifier: MIT
-// Makes the one-file page: the template with the module's JavaScript and its
-// .wasm, gzipped and in base64, in place of their placeholders. The gzip is
-// made without a time stamp, so the same module always makes the same page.
-// Usage: node inline.mjs page.html dds_web.js dds_web.wasm OUTPUT.html
+// Makes the one-file page: the template with the module's JavaScript, its
+// .wasm packed by xz in LZMA's .lzma format, and the unpacker's .wasm, both
+// in base64, in place of their placeholders. The same module always makes
+// the same page: xz packs the same bytes the same way.
+// Usage: node inline.mjs XZ page.html dds_web.js dds_web.wasm unlzma.wasm OUTPUT.html
+import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
-import { gzipSync } from "node:zlib";
 
-const [template, module, wasm, output] = process.argv.slice(2);
-const script = readFileSync(module, "utf8");
-if (script.includes("</script")) {
-  console.error(`${module} holds </script, which would end the page's script early`);
+const [xz, template, module, wasm, unpacker, output] = process.argv.slice(2);
+const fail = (message) => {
+  console.error(`inline.mjs: ${message}`);
   process.exit(1);
+};
+const script = readFileSync(module, "utf8");
+if (script.includes("</script")) fail(`${module} holds </script, which would end the page's script early`);
+const bytes = readFileSync(wasm);
+// Literal context of 3 bits and no position bits: the smallest for this
+// module. xz writes the size as unknown; the unpacker reads it from the
+// header, so it goes there (8 bytes, little-endian, from byte 5).
+const packed = execFileSync(xz, ["--format=lzma", "--lzma1=preset=9e,lc=3,lp=0,pb=0", "--stdout"],
+                            { input: bytes, maxBuffer: 1 << 30 });
+packed.writeBigUInt64LE(BigInt(bytes.length), 5);
+// The page's own comments are for its maintainers: its lines that hold
+// nothing but a comment go, in its style and its scripts. The module's
+// script goes in after.
+const page = readFileSync(template, "utf8")
+  .replace(/^[ \t]*\/\/.*\n/gm, "")
+  .replace(/^[ \t]*\/\*(?!@)[^]*?\*\/[ \t]*\n/gm, "");
+const parts = { "/*@DDS_MODULE@*/": script, "@DDS_WASM@": packed.toString("base64"),
+                "@DDS_UNLZMA@": readFileSync(unpacker).toString("base64") };
+let made = page;
+for (const [placeholder, text] of Object.entries(parts)) {
+  if (page.split(placeholder).length !== 2) fail(`${template} must hold ${placeholder} once`);
+  made = made.replace(placeholder, () => text);  // a function: no "$" in the text is a pattern
 }
-const packed = gzipSync(readFileSync(wasm), { level: 9 }).toString("base64");
-const page = readFileSync(template, "utf8");
-for (const placeholder of ["/*@DDS_MODULE@*/", "@DDS_WASM@"]) {
-  if (page.split(placeholder).length !== 2) {
-    console.error(`${template} must hold ${placeholder} once`);
-    process.exit(1);
-  }
-}
-// Functions as replacements, so that no "$" in the module is taken for a pattern.
-writeFileSync(output, page.replace("/*@DDS_MODULE@*/", () => script).replace("@DDS_WASM@", () => packed));
+writeFileSync(output, made);
