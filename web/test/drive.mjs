@@ -9,7 +9,9 @@
 // the core reads those bytes; that a calibration gives the clock and the
 // calibration.json that dds-tables --calibrate gives; that plan.svg and
 // plan.json are what dds-tables --plan prints, and check.json what dds-tables
-// --check prints for the pasted or opened text; and that the page reads well:
+// --check prints for the same files under the same names (the pasted table,
+// or each opened file), refusals in its words; that no result stays shown
+// once an entry it came from has changed; and that the page reads well:
 // warnings under the entries, every column of the report in view on a phone,
 // errors and warnings at a contrast of 4.5:1 or more, light and dark.
 // Usage: node drive.mjs PAGE.html NATIVE_DDS_TABLES
