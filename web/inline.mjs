@@ -15,18 +15,21 @@ const fail = (message) => {
 const script = readFileSync(module, "utf8");
 if (script.includes("</script")) fail(`${module} holds </script, which would end the page's script early`);
 const bytes = readFileSync(wasm);
-// Literal context of 3 bits and no position bits: the smallest for this
-// module. xz writes the size as unknown; the unpacker reads it from the
+// Literal context of 4 bits and no position bits: the smallest for this
+// module (the unpacker takes lc + lp <= 4). xz writes the size as unknown; the unpacker reads it from the
 // header, so it goes there (8 bytes, little-endian, from byte 5).
-const packed = execFileSync(xz, ["--format=lzma", "--lzma1=preset=9e,lc=3,lp=0,pb=0", "--stdout"],
+const packed = execFileSync(xz, ["--format=lzma", "--lzma1=preset=9e,lc=4,lp=0,pb=0", "--stdout"],
                             { input: bytes, maxBuffer: 1 << 30 });
 packed.writeBigUInt64LE(BigInt(bytes.length), 5);
 // The page's own comments are for its maintainers: its lines that hold
-// nothing but a comment go, in its style and its scripts. The module's
-// script goes in after.
+// nothing but a comment go, in its style and its scripts, and so do the
+// blanks that indent its lines (the page holds no text whose lines' blanks
+// count: no <pre> text, no template literal of several lines). The
+// module's script goes in after.
 const page = readFileSync(template, "utf8")
   .replace(/^[ \t]*\/\/.*\n/gm, "")
-  .replace(/^[ \t]*\/\*(?!@)[^]*?\*\/[ \t]*\n/gm, "");
+  .replace(/^[ \t]*\/\*(?!@)[^]*?\*\/[ \t]*\n/gm, "")
+  .replace(/^[ \t]+/gm, "");
 const parts = { "/*@DDS_MODULE@*/": script, "@DDS_WASM@": packed.toString("base64"),
                 "@DDS_UNLZMA@": readFileSync(unpacker).toString("base64") };
 let made = page;
