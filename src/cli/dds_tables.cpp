@@ -28,12 +28,16 @@ using cli::UsageError;
 // "waiting for another dds-tables writing into /home/me/vfo…", for a run
 // that would otherwise seem to hang behind one that was stopped.
 void SayWaiting(const std::filesystem::path& folder) {
-  std::error_code unknown;
-  std::filesystem::path shown = folder;
-  if (folder == ".") shown = std::filesystem::current_path(unknown);
-  if (unknown) shown = folder;
+  std::string shown = "its folder";  // where a name cannot be told in this code page
+  try {
+    std::error_code unknown;
+    const std::filesystem::path current =
+        folder == "." ? std::filesystem::current_path(unknown) : folder;
+    shown = dds::EscapeControls((unknown ? folder : current).string());
+  } catch (const std::exception&) {
+  }
   console::Err(std::string(cli::kProgram) + ": waiting for another dds-tables writing into " +
-               dds::EscapeControls(shown.string()) + "\u2026\n");
+               shown + "\u2026\n");
 }
 
 int WriteRun(const Options& options) {
