@@ -472,7 +472,7 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
 TEST(DdsTablesTest, OutputThatCannotBeWrittenExitsOne) {
   struct Output {
     testing::StandardOutput to;
-    std::string error;
+    const char* error;
   };
   const Output outputs[] = {
       {{testing::StandardOutput::kFile, "/dev/full"},
@@ -483,13 +483,13 @@ TEST(DdsTablesTest, OutputThatCannotBeWrittenExitsOne) {
       {"--report"}, {"--report", "--format", "json"}, {"--help"}, {"--version"}};
   for (const Output& output : outputs) {
     for (const std::vector<std::string>& args : runs) {
-      SCOPED_TRACE(output.error + " for " + args[0]);
+      SCOPED_TRACE(std::string(output.error) + " for " + args[0]);
       ScratchDir cwd;
       std::vector<std::string> argv = {kProgram};
       argv.insert(argv.end(), args.begin(), args.end());
       const ProgramResult result = RunProgram(argv, cwd.path(), {}, output.to);
       EXPECT_EQ(result.exit_code, 1);
-      EXPECT_EQ(result.err, "dds-tables: error: " + output.error + "\n");
+      EXPECT_EQ(result.err, std::string("dds-tables: error: ") + output.error + "\n");
     }
   }
   const auto [if_table, decades] = Expected("50", "10.7");
