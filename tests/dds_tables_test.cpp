@@ -798,7 +798,7 @@ TEST(DdsTablesTest, TwoRunsAtOnceLeaveOneRunsPair) {
 // wait goes unsaid. Then it writes its set as ever.
 TEST(DdsTablesTest, AWaitForAnotherRunIsToldAfterASecond) {
   const auto [if_table, decades] = Expected("50", "10.7");
-  for (const int held_ms : {300, 1600}) {
+  for (const int held_ms : {300, 2500}) {
     SCOPED_TRACE(std::to_string(held_ms) + " ms");
     ScratchDir cwd;
     const int folder = open(cwd.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
