@@ -27,7 +27,7 @@ cd "$work/case"
 [ ! -s free.err ] || fail "a run into a free folder said: $(cat free.err)"
 rm -f iftable.inc decades.inc
 
-"$wine" "$holder" . 4000 >held 2>holder.err &
+"$wine" "$holder" . 6000 >held 2>holder.err &
 holding=$!
 for _ in $(seq 600); do
   grep -q held held 2>/dev/null && break
