@@ -1141,7 +1141,7 @@ TEST(DdsTablesTest, HelpFitsEightyColumnsAndShowsTheDefaults) {
     for (const char* shown :
          {"-c, --clock=TEXT        reference clock in MHz, read as the window reads it;\n"
           "                            needed to write the tables (default 50 for\n"
-          "                            --report)\n",
+          "                            --report, --calibrate and --plan)\n",
           "-i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
           "                            (default 10.7)\n",
           "-o, --output-dir=DIR", "-q, --quiet", "--format=text|json", "(default text)",

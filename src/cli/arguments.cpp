@@ -369,7 +369,7 @@ std::string_view HelpText() {
          "\n"
          "  -c, --clock=TEXT        reference clock in MHz, read as the window reads it;\n"
          "                            needed to write the tables (default 50 for\n"
-         "                            --report)\n"
+         "                            --report, --calibrate and --plan)\n"
          "  -i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
          "                            (default 10.7)\n"
          "  -o, --output-dir=DIR    write the files there, not into the current one\n"
