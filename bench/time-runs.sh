@@ -16,12 +16,12 @@ cmake --build "$build" --target dds-tables minimal_writer time_starts >/dev/null
 reference="$(mktemp -d)"
 places=("$(mktemp -d -p /dev/shm)" "$(mktemp -d -p "$top/build")")
 trap 'rm -rf "$reference" "${places[@]}"' EXIT
-(cd "$reference" && "$build/dds-tables" --quiet)
+(cd "$reference" && "$build/dds-tables" --quiet -c 50)
 for place in "${places[@]}"; do
   echo "in $(df --output=fstype "$place" | tail -n 1): $place"
   "$build/bench/time_starts" exit "$runs" "$place" \
-    -- "$build/dds-tables" --quiet \
+    -- "$build/dds-tables" --quiet -c 50 \
     -- "$build/bench/minimal_writer" "$reference/iftable.inc" "$reference/decades.inc"
-  (cd "$place" && "$build/dds-tables" --quiet && cmp iftable.inc "$reference/iftable.inc" &&
+  (cd "$place" && "$build/dds-tables" --quiet -c 50 && cmp iftable.inc "$reference/iftable.inc" &&
     cmp decades.inc "$reference/decades.inc")
 done

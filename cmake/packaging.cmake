@@ -114,14 +114,14 @@ endif()
 # gives every file that time, so one commit gives one package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${DDS_PACKAGE})
-set(CPACK_PACKAGE_VENDOR "DDS tuning tables developers")
-set(CPACK_PACKAGE_CONTACT "DDS tuning tables developers <dds-tables@users.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "AD9851 tuning-word tables for PIC firmware")
+set(CPACK_PACKAGE_VENDOR "Vorbek Calculator developers")
+set(CPACK_PACKAGE_CONTACT "Vorbek Calculator developers <dds-tables@users.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Vorbek Calculator: AD9851 tuning-word tables for PIC firmware")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A calculator window and the dds-tables command, which write the iftable.inc
-and decades.inc include files of PIC16F8 firmware driving an AD9851
-synthesizer, exactly as a 64-bit-significand floating-point unit computes
-the tuning words.")
+    "Vorbek Calculator: a calculator window and the dds-tables command, which
+write the iftable.inc and decades.inc include files of PIC16F8 firmware
+driving an AD9851 synthesizer, exactly as a 64-bit-significand
+floating-point unit computes the tuning words.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

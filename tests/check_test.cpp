@@ -540,6 +540,9 @@ TEST(CheckTest, ClockEntries) {
   const Check above = CheckTables({OwnFiles(ComputeTables("200", "10.7")), std::nullopt});
   EXPECT_EQ(above.warnings,
             std::vector<std::string>{"The clock is above the AD9851's maximum of 180 MHz."});
+  // Within a crystal's 1000 ppm of the maximum: a calibrated clock, no warning.
+  EXPECT_TRUE(
+      CheckTables({OwnFiles(ComputeTables("180.1", "10.7")), std::nullopt}).warnings.empty());
 }
 
 TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
@@ -749,24 +752,20 @@ TEST(CheckTest, JsonHoldsTheExactValues) {
   EXPECT_EQ(json["warnings"].size(), check.warnings.size());
 }
 
-TEST(CheckTest, TextShowsTheClockTheWordsAndTheWarnings) {
+// The warnings are the front end's to show, not the text's.
+TEST(CheckTest, TextShowsTheClockAndTheWords) {
   // A truncated IF word alone, against the clock it was truncated at.
   const Tables tables = FloorTables("10.7");
-  const std::string text = CheckText(CheckTables({{OwnFiles(tables)[0]}, "125"}));
-  EXPECT_EQ(text,
+  const Check check = CheckTables({{OwnFiles(tables)[0]}, "125"});
+  EXPECT_EQ(check.warnings.size(), 2u);
+  EXPECT_EQ(CheckText(check),
             "Clock: 125 MHz, given\n"
             "  The one word that states its frequency is rounded to the nearest at any\n"
             "  clock from 125 000 000.013 Hz to 125 000 000.353 Hz.\n"
             "\n"
             "iftable.inc\n"
             "  Line  Hex           Decimal   Stated Hz       Actual Hz  Error Hz  LSB off\n"
-            "     8  15E9E1B0  367 649 200  10 700 000  10 699 999.984    -0.016  -1 floor\n"
-            "\n"
-            "Warning: These words were made for a clock of 125.0000002 MHz (from\n"
-            "         125 000 000.013 Hz to 125 000 000.353 Hz), not 125 MHz.\n"
-            "\n"
-            "Warning: The word of iftable.inc line 8 is truncated: it is the floor of its\n"
-            "         stated frequency, 1 LSB below the nearest word.\n");
+            "     8  15E9E1B0  367 649 200  10 700 000  10 699 999.984    -0.016  -1 floor\n");
 }
 
 }  // namespace

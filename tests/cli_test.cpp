@@ -42,7 +42,7 @@ TEST(ArgumentsTest, EveryGnuFormGivesTheSameOptions) {
     o.quiet = true;
   });
   const Case cases[] = {
-      {{}, Options{}},
+      {{"-c", "50"}, Options{}},  // the IF's default
       {{"-c", "180", "-i", ".455"}, clock_and_if},
       {{"-c180", "-i.455"}, clock_and_if},
       {{"--clock=180", "--if=.455"}, clock_and_if},
@@ -51,7 +51,7 @@ TEST(ArgumentsTest, EveryGnuFormGivesTheSameOptions) {
       {{"-qc180"}, quiet_180},
       {{"--qui", "--clock", "180"}, quiet_180},
       {{"-c", "-5"}, With([](Options& o) { o.clock = "-5"; })},  // a value like an option
-      {{"--if="}, With([](Options& o) { o.intermediate = ""; })},
+      {{"-c", "50", "--if="}, With([](Options& o) { o.intermediate = ""; })},
       {{"-c", "1", "--clock", "2", "--c-h"}, With([](Options& o) {
          o.clock = "2";  // the last one counts
          o.c_header = true;
@@ -139,6 +139,13 @@ TEST(ArgumentsTest, EachMistakeOfTheOptionsInOurWords) {
        "invalid argument '\\e]0;x\\x07' for '--format' (text or json)"},
       {{"-\x01"}, "unrecognized option '-\\x01'"},
       {{"-\xC4\x80"}, "unrecognized option '-\xC4'"},  // a byte at a time, in every C library
+      // Tables are written for a clock that was typed, into a folder that was named.
+      {{"-i", "9"}, "writing the tables needs --clock, the DDS clock in MHz (as -c 180)"},
+      {{"-q"}, "writing the tables needs --clock, the DDS clock in MHz (as -c 180)"},
+      {{"-c", "180", "-o", ""},
+       "the output folder's name is empty: leave out -o to write into the current folder"},
+      {{"--output-dir=", "-c", "180"},
+       "the output folder's name is empty: leave out -o to write into the current folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -149,6 +156,17 @@ TEST(ArgumentsTest, EachMistakeOfTheOptionsInOurWords) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
+}
+
+// What a run without arguments shows: the usage lines that open the help, and
+// nothing of the rest.
+TEST(ArgumentsTest, UsageIsTheHelpsOpeningLines) {
+  const std::string_view usage = UsageText();
+  EXPECT_EQ(usage.substr(0, 21), "Usage: dds-tables -c ");
+  EXPECT_EQ(HelpText().substr(0, usage.size()), usage);
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_NE(usage.find("--check"), std::string_view::npos);
+  EXPECT_EQ(usage.find("--clock"), std::string_view::npos);  // the options' list is not in it
 }
 
 TEST(MessagesTest, SentencesBecomeMessagesOfOneLine) {

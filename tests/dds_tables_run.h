@@ -21,10 +21,10 @@ inline ProgramResult RunTool(const std::vector<std::string>& args, const Scratch
 }
 
 // A warning or error sentence as standard error shows it: lower case, no
-// final stop (these all begin with "The", "Cannot", "No", a file name or an
-// option).
+// final stop (these all begin with "The", "These", "Cannot", "No", a file name
+// or an option).
 inline std::string OnStandardError(std::string sentence) {
-  for (const char* word : {"The ", "Cannot ", "No "}) {
+  for (const char* word : {"The ", "These ", "Cannot ", "No "}) {
     if (sentence.rfind(word, 0) == 0) sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
   }
   if (sentence.back() == '.') sentence.pop_back();

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "dds_tables_run.h"
@@ -51,7 +53,7 @@ TEST(DdsTablesTest, WritesTheWindowsFilesIntoTheCurrentDirectory) {
     const char* if_text;
   };
   const Case cases[] = {
-      {{}, "50", "10.7"},
+      {{"-c", "50"}, "50", "10.7"},  // the IF's default
       {{"--clock", "50", "--if", "10,7"}, "50", "10.7"},
       {{"--clock=180", "--if=.455"}, "180", "0.455"},
       {{"-c", "180", "-i", " .455 "}, "180", "0.455"},
@@ -94,20 +96,31 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
       {{"-c", "1e3", "-i", "0"}, {"The clock \"1e3\" was read as 13 MHz: \"e\" was ignored."}},
       {{"-c", "1,234.5", "-i", "0"},
        {"The clock \"1,234.5\" was read as 1.234 MHz: \".5\" was ignored.", ten_mhz_wrapped}},
-      {{"-i", "IF=10,7 MHz"},
+      {{"-c", "50", "-i", "IF=10,7 MHz"},
        {"The IF \"IF=10,7 MHz\" was read as 10.7 MHz: \"IF=\" was ignored."}},
       {{"-c", "180 MHz", "-i", "10.7MHz"}, {}},  // the unit every entry is in
-      {{"-i", "455 kHz"},
+      // A calibrated clock, a crystal a few ppm fast, as the README's rule has it.
+      {{"-c", "180.001093220", "-i", "9"}, {}},
+      // Entries typed in Hz.
+      {{"-c", "180000000", "-i", "9000000"},
+       {"The clock \"180000000\" was read as 180 000 000 MHz: entries are in MHz, so type 180 "
+        "for 180 000 000 Hz.",
+        "The IF \"9000000\" was read as 9 000 000 MHz: entries are in MHz, so type 9 for "
+        "9 000 000 Hz.",
+        "The clock is above the AD9851's maximum of 180 MHz.",
+        "The words of 10 Hz, 100 Hz, 1 kHz and 10 kHz are 0: those frequencies are below half a "
+        "tuning step, so the firmware cannot tune them."}},
+      {{"-c", "50", "-i", "455 kHz"},
        {"The IF \"455 kHz\" was read as 455 MHz: entries are in MHz, so type 0.455 for 455 kHz.",
         if_wrapped, if_alias}},
-      {{"-i", "10.7\n\x1B[1A"},
+      {{"-c", "50", "-i", "10.7\n\x1B[1A"},
        {"The IF \"10.7\\n\\e[1A\" was read as 10.71 MHz: \"\\n\\e[ A\" was ignored."}},
       {{"-c", "50\x9B"},  // the 8-bit CSI
        {"The clock \"50\\x9B\" was read as 50 MHz: \"\\x9B\" was ignored."}},
       {{"-c", "50" + std::string(100, 'x')},
        {"The clock \"50" + std::string(38, 'x') + "...\" was read as 50 MHz: \"" +
         std::string(40, 'x') + "...\" was ignored."}},
-      {{"-i", "0.000000001"},
+      {{"-c", "50", "-i", "0.000000001"},
        {"The IF word is 0: the IF is below half a tuning step, so the firmware cannot offset by "
         "it."}},
       {{"-c", "200"}, {"The clock is above the AD9851's maximum of 180 MHz."}},
@@ -116,7 +129,9 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
         "or below those frequencies (to within half a tuning step), so only the low 32 bits of "
         "their words remain."}},
       {{"-c", "90000", "-i", "0"},
-       {"The clock is above the AD9851's maximum of 180 MHz.",
+       {"The clock \"90000\" was read as 90 000 MHz: entries are in MHz, so type 0.09 for "
+        "90 000 Hz.",
+        "The clock is above the AD9851's maximum of 180 MHz.",
         "The word of 10 Hz is 0: 10 Hz is below half a tuning step, so the firmware cannot tune "
         "it."}},
   };
@@ -152,6 +167,7 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
     const ProgramResult report = RunTool(report_args, cwd);
     EXPECT_EQ(report.exit_code, 0) << report.err;
     EXPECT_EQ(nlohmann::json::parse(report.out)["warnings"], nlohmann::json(c.warnings));
+    EXPECT_EQ(report.err, printed);  // the JSON keeps its list, and the person is warned
 
     ScratchDir report_cwd;
     for (const char* format : {"text", "json"}) {
@@ -177,7 +193,8 @@ TEST(DdsTablesTest, WarningsInEveryMode) {
 }
 
 // The entries that only --report and --calibrate read are warned about as the
-// clock is, first among the warnings, in text and JSON alike.
+// clock is, first among the warnings: on standard error in either format (the
+// text no longer repeats them), and in the JSON's list.
 TEST(DdsTablesTest, EveryEntryIsWarnedAbout) {
   struct Case {
     std::vector<std::string> args;
@@ -194,20 +211,26 @@ TEST(DdsTablesTest, EveryEntryIsWarnedAbout) {
         "The measured frequency \"7000122.5 Hz\" was read as 7000122.5 MHz: entries are in MHz, "
         "so type 7.0001225 for 7000122.5 Hz."}},
       {{"--calibrate", "-c", "50 MHz", "--set", "7 MHz", "--measured", "7.0001225MHz"}, {}},
+      {{"--calibrate", "-c", "180", "--set", "7.1", "--measured", "7100043"},
+       {"The measured frequency \"7100043\" was read as 7 100 043 MHz: entries are in MHz, so "
+        "type 7.100043 for 7 100 043 Hz."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
     ScratchDir cwd;
     const ProgramResult text = RunTool(c.args, cwd);
     EXPECT_EQ(text.exit_code, 0) << text.err;
+    std::string printed;
     for (const std::string& warning : c.entry_warnings) {
-      EXPECT_NE(text.out.find(Wrapped("Warning: " + warning, 78, 9)), std::string::npos)
-          << text.out;
+      printed += "dds-tables: warning: " + OnStandardError(warning) + "\n";
     }
+    EXPECT_EQ(text.err.substr(0, printed.size()), printed);
+    EXPECT_EQ(text.out.find("Warning"), std::string::npos) << text.out;
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--format", "json"});
     const ProgramResult json = RunTool(args, cwd);
     EXPECT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(json.err, text.err);
     std::vector<std::string> warnings = nlohmann::json::parse(json.out)["warnings"];
     ASSERT_GE(warnings.size(), c.entry_warnings.size()) << json.out;
     // Those of the tables follow; an entry read as meant adds none.
@@ -219,7 +242,8 @@ TEST(DdsTablesTest, EveryEntryIsWarnedAbout) {
 TEST(DdsTablesTest, OutputDirAndQuiet) {
   ScratchDir cwd;
   std::filesystem::create_directory(cwd / "out");
-  const ProgramResult result = RunTool({"--output-dir", "out", "--quiet", "--if", "0"}, cwd);
+  const ProgramResult result =
+      RunTool({"--output-dir", "out", "--quiet", "-c", "50", "--if", "0"}, cwd);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(Names(cwd / "out"), (std::set<std::string>{"decades.inc"}));
@@ -235,7 +259,7 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
       {{"--clock", ""}, "The clock \"\" has no digits: floating-point division by zero."},
       {{"--clock", "abc"}, "The clock \"abc\" has no digits: floating-point division by zero."},
       {{"--clock", "0"}, "The clock \"0\" is 0 MHz: floating-point division by zero."},
-      {{"--if", std::string(400, '9')},
+      {{"-c", "50", "--if", std::string(400, '9')},
        "The IF \"" + std::string(40, '9') +
            "...\" (400 digits) is too large: floating-point "
            "overflow."},
@@ -251,9 +275,9 @@ TEST(DdsTablesTest, FailuresExitOneWithTheMessage) {
       {{"--calibrate", "--set", "7", "--measured", std::string(400, '9')},
        "The measured frequency \"" + std::string(40, '9') +
            "...\" (400 digits) is too large: floating-point overflow."},
-      {{"--output-dir", "absent"},
+      {{"-c", "50", "--output-dir", "absent"},
        "cannot write absent/iftable.inc: No such file or directory (system error 2)"},
-      {{"--output-dir", "ab\x1B[2Jsent\n"},
+      {{"-c", "50", "--output-dir", "ab\x1B[2Jsent\n"},
        "cannot write ab\\e[2Jsent\\n/iftable.inc: No such file or directory (system error 2)"},
       {{"--calibrate", "--set", "7", "--measured", "0"},
        "The measured frequency \"0\" is 0 MHz, which gives no clock."},
@@ -422,7 +446,9 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
     const auto before = testing::StateOf(cwd.path());
     testing::ChildSetup setup = c.setup;
     if (setup.reach) setup.reach = cwd.path();
-    const ProgramResult result = RunTool(c.args, cwd, setup);
+    std::vector<std::string> args = {"-c", "50"};  // a later --clock counts
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = RunTool(args, cwd, setup);
     if (result.exit_code == 126 && !setup.bind_mounts.empty()) {  // the child's set-up failed
       not_staged.push_back(std::string(c.name) + ": no mount namespace to be had");
       continue;
@@ -439,42 +465,119 @@ TEST(DdsTablesTest, FaultsKeepEarlierFiles) {
   }
 }
 
-// Output that cannot be written is a failure, whatever was to be written.
+// Output that cannot be written is a failure, whatever was to be written, and
+// the exit status agrees with the files: a closed standard output is found
+// before anything is done, and a full one after the files were replaced says
+// that they were.
 TEST(DdsTablesTest, OutputThatCannotBeWrittenExitsOne) {
   struct Output {
     testing::StandardOutput to;
     const char* error;
   };
   const Output outputs[] = {
-      {{testing::StandardOutput::kFile, "/dev/full"}, "No space left on device"},
-      {{testing::StandardOutput::kClosed, ""}, "Bad file descriptor"},
+      {{testing::StandardOutput::kFile, "/dev/full"},
+       "cannot write the output: No space left on device"},
+      {{testing::StandardOutput::kClosed, ""}, "standard output is closed, so nothing was done"},
   };
   const std::vector<std::string> runs[] = {
-      {"--report"}, {"--report", "--format", "json"}, {"--help"}, {"--version"}, {}};
+      {"--report"}, {"--report", "--format", "json"}, {"--help"}, {"--version"}};
   for (const Output& output : outputs) {
     for (const std::vector<std::string>& args : runs) {
-      SCOPED_TRACE(std::string(output.error) + " for " + (args.empty() ? "a run" : args[0]));
+      SCOPED_TRACE(std::string(output.error) + " for " + args[0]);
       ScratchDir cwd;
-      const ProgramResult result = RunProgram(
-          [&] {
-            std::vector<std::string> argv = {kProgram};
-            argv.insert(argv.end(), args.begin(), args.end());
-            return argv;
-          }(),
-          cwd.path(), {}, output.to);
+      std::vector<std::string> argv = {kProgram};
+      argv.insert(argv.end(), args.begin(), args.end());
+      const ProgramResult result = RunProgram(argv, cwd.path(), {}, output.to);
       EXPECT_EQ(result.exit_code, 1);
-      EXPECT_EQ(result.err,
-                std::string("dds-tables: error: cannot write the output: ") + output.error + "\n");
+      EXPECT_EQ(result.err, std::string("dds-tables: error: ") + output.error + "\n");
     }
   }
-  // A writing run still writes the files, and no file takes descriptor 1.
-  ScratchDir cwd;
-  const ProgramResult closed =
-      RunProgram({kProgram}, cwd.path(), {}, {testing::StandardOutput::kClosed, ""});
-  EXPECT_EQ(closed.exit_code, 1);
   const auto [if_table, decades] = Expected("50", "10.7");
-  EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table);
-  EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades);
+  for (const bool c_header : {false, true}) {
+    SCOPED_TRACE(c_header ? "with --c-header" : "the pair");
+    std::vector<std::string> argv = {kProgram, "-c", "50"};
+    if (c_header) argv.push_back("--c-header");
+    // Closed: nothing is written, and no file takes descriptor 1.
+    ScratchDir closed_cwd;
+    WriteFile(closed_cwd / "decades.inc", "earlier\r\n");
+    const auto before = testing::StateOf(closed_cwd.path());
+    const ProgramResult closed =
+        RunProgram(argv, closed_cwd.path(), {}, {testing::StandardOutput::kClosed, ""});
+    EXPECT_EQ(closed.exit_code, 1);
+    EXPECT_EQ(closed.err, "dds-tables: error: standard output is closed, so nothing was done\n");
+    EXPECT_EQ(testing::StateOf(closed_cwd.path()), before);
+
+    // Full: the files are replaced, and the error says so.
+    ScratchDir full_cwd;
+    const ProgramResult full =
+        RunProgram(argv, full_cwd.path(), {}, {testing::StandardOutput::kFile, "/dev/full"});
+    EXPECT_EQ(full.exit_code, 1);
+    EXPECT_EQ(full.err, std::string("dds-tables: error: iftable.inc") +
+                            (c_header ? ", decades.inc and dds_tables.h" : " and decades.inc") +
+                            " were replaced, but the message that says so cannot be written: No "
+                            "space left on device\n");
+    EXPECT_EQ(ReadFile(full_cwd / "iftable.inc"), if_table);
+    EXPECT_EQ(ReadFile(full_cwd / "decades.inc"), decades);
+  }
+  // A quiet run prints nothing there, so needs no standard output.
+  ScratchDir quiet_cwd;
+  const ProgramResult quiet = RunProgram({kProgram, "-q", "-c", "50"}, quiet_cwd.path(), {},
+                                         {testing::StandardOutput::kClosed, ""});
+  EXPECT_EQ(quiet.exit_code, 0) << quiet.err;
+  EXPECT_EQ(ReadFile(quiet_cwd / "decades.inc"), decades);
+}
+
+// Standard error is where a run says what went wrong: closed, nothing is
+// done, in every mode; full, the warnings are not seen, so the files are not
+// replaced, and the exit status says so.
+TEST(DdsTablesTest, StandardErrorThatCannotBeWrittenChangesNothing) {
+  struct Case {
+    const char* redirect;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"2>&-", {"-c", "50"}},
+      {"2>&-", {"-q", "-c", "50"}},
+      {"2>&-", {"--report"}},
+      {"2>/dev/full", {"-c", "200"}},  // a warning to give
+      {"2>/dev/full", {"-q", "-c", "5O"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.redirect) + " " + c.args.back());
+    ScratchDir cwd;
+    WriteFile(cwd / "decades.inc", "earlier\r\n");
+    const auto before = testing::StateOf(cwd.path());
+    std::vector<std::string> argv = {"/bin/sh", "-c",
+                                     std::string("exec \"$0\" \"$@\" ") + c.redirect, kProgram};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = RunProgram(argv, cwd.path());
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(testing::StateOf(cwd.path()), before);
+  }
+  // A warning that reaches standard error comes before the files are replaced.
+  ScratchDir cwd;
+  const ProgramResult warned = RunTool({"-c", "200"}, cwd);
+  EXPECT_EQ(warned.exit_code, 0);
+  EXPECT_EQ(warned.err,
+            "dds-tables: warning: the clock is above the AD9851's maximum of 180 MHz\n");
+}
+
+// Without arguments, the usage and exit 2, and no file: tables for a clock
+// nobody typed would be tables for the wrong clock.
+TEST(DdsTablesTest, NoArgumentsShowsTheUsageAndWritesNothing) {
+  ScratchDir cwd;
+  const ProgramResult bare = RunTool({}, cwd);
+  EXPECT_EQ(bare.exit_code, 2);
+  EXPECT_EQ(bare.out, "");
+  const std::string usage = "Usage: dds-tables -c TEXT [-i TEXT]";
+  EXPECT_EQ(bare.err.substr(0, usage.size()), usage);
+  EXPECT_NE(bare.err.find("\n  or:  dds-tables --check"), std::string::npos) << bare.err;
+  EXPECT_EQ(bare.err.find("--clock"), std::string::npos) << bare.err;  // not the whole help
+  const std::string try_help = "Try 'dds-tables --help' for more information.\n";
+  ASSERT_GE(bare.err.size(), try_help.size());
+  EXPECT_EQ(bare.err.substr(bare.err.size() - try_help.size()), try_help);
+  EXPECT_TRUE(Names(cwd.path()).empty());
 }
 
 // The system calls that rename: which one a C library uses differs by
@@ -491,7 +594,8 @@ std::vector<std::string> TracedArgs(const std::string& strace, const std::string
   std::vector<std::string> argv = {strace, "-qq", "-o", log.string(), "-e", "trace=" + trace};
   if (!inject.empty()) argv.insert(argv.end(), {"-e", "inject=" + inject});
   // LeakSanitizer cannot work under ptrace; the other sanitizers still do.
-  argv.insert(argv.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0", "--", kProgram, "--quiet"});
+  argv.insert(argv.end(),
+              {"-E", "ASAN_OPTIONS=detect_leaks=0", "--", kProgram, "--quiet", "-c", "50"});
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;
 }
@@ -689,6 +793,33 @@ TEST(DdsTablesTest, TwoRunsAtOnceLeaveOneRunsPair) {
   EXPECT_EQ(Names(cwd.path()), (std::set<std::string>{"decades.inc", "iftable.inc"}));
 }
 
+// A run that waits for another's lock on the folder says so after a second,
+// so that a run stuck behind a stopped one is not taken for a hang; a shorter
+// wait goes unsaid. Then it writes its set as ever.
+TEST(DdsTablesTest, AWaitForAnotherRunIsToldAfterASecond) {
+  const auto [if_table, decades] = Expected("50", "10.7");
+  for (const int held_ms : {300, 2500}) {
+    SCOPED_TRACE(std::to_string(held_ms) + " ms");
+    ScratchDir cwd;
+    const int folder = open(cwd.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);  // as another run holds it
+    testing::RunningProgram waiting({kProgram, "-c", "50"}, cwd.path(), {}, {});
+    usleep(static_cast<useconds_t>(held_ms) * 1000);
+    const bool replaced_while_held = std::filesystem::exists(cwd / "decades.inc");
+    close(folder);
+    const ProgramResult result = waiting.Wait();
+    EXPECT_FALSE(replaced_while_held);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, kDone);
+    const std::string told = "dds-tables: waiting for another dds-tables writing into " +
+                             std::filesystem::canonical(cwd.path()).string() + "\u2026\n";
+    EXPECT_EQ(result.err, held_ms > 1000 ? told : "");
+    EXPECT_EQ(ReadFile(cwd / "iftable.inc"), if_table);
+    EXPECT_EQ(ReadFile(cwd / "decades.inc"), decades);
+  }
+}
+
 // A kill that nothing can catch (SIGKILL, a power cut) splits the set only
 // if it falls between the first rename and the last: nothing else is done
 // there.
@@ -745,7 +876,7 @@ TEST(DdsTablesTest, LinksTheKernelFollowsAreWrittenThrough) {
     const fs::path reached = c.prepare(cwd);
     ASSERT_EQ(ReadFile(cwd / "decades.inc"), "earlier\r\n");  // as the kernel follows it
     const auto names = Names(cwd.path());
-    const ProgramResult result = RunTool({"--quiet"}, cwd);
+    const ProgramResult result = RunTool({"--quiet", "-c", "50"}, cwd);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ReadFile(reached), decades);
@@ -807,11 +938,23 @@ TEST(DdsTablesTest, OutputsMatchTheGoldenOnes) {
     const ProgramResult json = RunTool(args, cwd);
     EXPECT_EQ(json.exit_code, 0) << json.err;
     EXPECT_EQ(json.out, ReadFile(std::filesystem::path(args_file).replace_extension(".json")));
+    // The warnings on standard error in either format, the JSON's own list.
+    // The list alone: a true clock beyond the doubles is no number for the
+    // parser, and a list of sentences has none.
+    const std::size_t list = json.out.find("\"warnings\": [");
+    ASSERT_NE(list, std::string::npos);
+    const std::string list_text = json.out.substr(list + 12, json.out.rfind(']') - list - 11);
+    std::string printed;
+    for (const nlohmann::json& warning : nlohmann::json::parse(list_text)) {
+      printed += "dds-tables: warning: " + OnStandardError(warning.get<std::string>()) + "\n";
+    }
+    EXPECT_EQ(text.err, printed);
+    EXPECT_EQ(json.err, printed);
   }
 }
 
-// An entry typed in Latin-1 ("µ" as the one byte B5) is quoted as typed in
-// the text, and as U+FFFD in JSON, which stays valid JSON.
+// An entry typed in Latin-1 ("µ" as the one byte B5) is quoted as typed on
+// standard error, and as U+FFFD in JSON, which stays valid JSON.
 TEST(DdsTablesTest, BytesThatAreNotUtf8AreReplacedInJson) {
   const std::string latin1 = "50\xB5Hz";
   const std::vector<std::string> runs[] = {
@@ -823,7 +966,7 @@ TEST(DdsTablesTest, BytesThatAreNotUtf8AreReplacedInJson) {
     ScratchDir cwd;
     const ProgramResult text = RunTool(args, cwd);
     EXPECT_EQ(text.exit_code, 0) << text.err;
-    EXPECT_NE(text.out.find("\"" + latin1 + "\""), std::string::npos) << text.out;
+    EXPECT_NE(text.err.find("\"" + latin1 + "\""), std::string::npos) << text.err;
 
     std::vector<std::string> json_args = args;
     json_args.insert(json_args.end(), {"--format", "json"});
@@ -890,7 +1033,7 @@ TEST(DdsTablesTest, CalibrateQuietGivesTheClockAloneAndStrictRefusesWarnings) {
       errors += "dds-tables: error: " + OnStandardError(warning) + "\n";
     }
     const ProgramResult text = run({});
-    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.err, warnings);
 
     const ProgramResult quiet = run({"-q"});
     EXPECT_EQ(quiet.exit_code, 0);
@@ -969,6 +1112,12 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--report", "--to", "100"},
        "The band's highest frequency \"100\" is 100 000 000.000000 Hz, but the band must lie "
        "within 10 Hz to 99 999 990 Hz."},
+      // Tables only for a clock that was typed, and only into a folder named.
+      {{"-i", "9"}, "writing the tables needs --clock, the DDS clock in MHz (as -c 180)"},
+      {{"-c", "180", "-o", ""},
+       "the output folder's name is empty: leave out -o to write into the current folder"},
+      {{"-c", "180", "--output-dir="},
+       "the output folder's name is empty: leave out -o to write into the current folder"},
   };
   for (const Case& c : cases) {
     ScratchDir cwd;
@@ -990,8 +1139,9 @@ TEST(DdsTablesTest, HelpFitsEightyColumnsAndShowsTheDefaults) {
     std::istringstream lines(help.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     for (const char* shown :
-         {"-c, --clock=TEXT        reference clock in MHz, read as the window reads it\n"
-          "                            (default 50)\n",
+         {"-c, --clock=TEXT        reference clock in MHz, read as the window reads it;\n"
+          "                            needed to write the tables (default 50 for\n"
+          "                            --report, --calibrate and --plan)\n",
           "-i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
           "                            (default 10.7)\n",
           "-o, --output-dir=DIR", "-q, --quiet", "--format=text|json", "(default text)",

@@ -183,6 +183,26 @@ TEST(EntryWarningTest, SaysWhatWasReadAndWhy) {
       {kClockEntry, "5O kHz",
        "The clock \"5O kHz\" was read as 5 MHz: \"O\" was ignored, and entries are in MHz, not "
        "kHz."},
+      // A clock or an IF of 10 000 MHz or more was typed in Hz; other entries
+      // (a set frequency far below the measured one, say) are their use's to
+      // tell. A unit after the number gives its own advice.
+      {kClockEntry, "180000000",
+       "The clock \"180000000\" was read as 180 000 000 MHz: entries are in MHz, so type 180 "
+       "for 180 000 000 Hz."},
+      {kIfEntry, "9000000",
+       "The IF \"9000000\" was read as 9 000 000 MHz: entries are in MHz, so type 9 for "
+       "9 000 000 Hz."},
+      {kClockEntry, "10000",
+       "The clock \"10000\" was read as 10 000 MHz: entries are in MHz, so type 0.01 for "
+       "10 000 Hz."},
+      {kClockEntry, "9999.999", std::nullopt},
+      {kIfEntry, "10700000.5x",
+       "The IF \"10700000.5x\" was read as 10 700 000.5 MHz: \"x\" was ignored, and entries "
+       "are in MHz, so type 10.7000005 for 10 700 000.5 Hz."},
+      {kClockEntry, "180000000 Hz",
+       "The clock \"180000000 Hz\" was read as 180000000 MHz: entries are in MHz, so type 180 "
+       "for 180000000 Hz."},
+      {kSetEntry, "7100000", std::nullopt},
       // Shown safely: a lone 8-bit CSI escaped, long texts cut short.
       {kClockEntry, "50\x9B", "The clock \"50\\x9B\" was read as 50 MHz: \"\\x9B\" was ignored."},
       {kClockEntry, "50" + std::string(100, 'x'),
@@ -190,6 +210,11 @@ TEST(EntryWarningTest, SaysWhatWasReadAndWhy) {
            std::string(40, 'x') + "...\" was ignored."},
   };
   for (const Case& c : cases) EXPECT_EQ(EntryWarning(c.entry, c.text), c.warning) << c.text;
+  // Any entry whose use found it typed in Hz.
+  EXPECT_EQ(EntryWarning(kMeasuredEntry, "7100043", true),
+            "The measured frequency \"7100043\" was read as 7 100 043 MHz: entries are in MHz, "
+            "so type 7.100043 for 7 100 043 Hz.");
+  EXPECT_EQ(EntryWarning(kMeasuredEntry, "0", true), std::nullopt);
 }
 
 TEST(EntryTest, TooLargeNamesTheEntryAndCountsItsDigits) {

@@ -68,8 +68,8 @@ std::vector<std::string> ArgsOf(const std::filesystem::path& file) {
 }
 
 // The plans of tests/golden/plan (their text and JSON computed independently
-// by tests/golden/make_golden.py), byte for byte in every format; the chart,
-// which has no room for them, leaves its warnings to standard error.
+// by tests/golden/make_golden.py), byte for byte in every format; the
+// warnings on standard error in each, the JSON keeping its list.
 TEST(PlanModeTest, OutputsMatchTheGoldenOnes) {
   const std::filesystem::path golden = std::filesystem::path(GOLDEN_DIR) / "plan";
   std::set<std::filesystem::path> cases;
@@ -89,12 +89,10 @@ TEST(PlanModeTest, OutputsMatchTheGoldenOnes) {
     };
     const ProgramResult text = RunTool(args, cwd);
     EXPECT_EQ(text.exit_code, 0) << text.err;
-    EXPECT_EQ(text.err, "");
     EXPECT_EQ(text.out, ReadFile(path.replace_extension(".txt")));
 
     const ProgramResult json = run("json");
     EXPECT_EQ(json.exit_code, 0) << json.err;
-    EXPECT_EQ(json.err, "");
     EXPECT_EQ(json.out, ReadFile(path.replace_extension(".json")));
 
     const ProgramResult svg = run("svg");
@@ -103,6 +101,8 @@ TEST(PlanModeTest, OutputsMatchTheGoldenOnes) {
     const std::string chart = ReadFile(path.replace_extension(".svg"));
     EXPECT_EQ(svg.out, chart.substr(chart.find('\n') + 1));
     const nlohmann::json warnings = nlohmann::json::parse(json.out)["warnings"];
+    EXPECT_EQ(text.err, Printed(warnings, false));
+    EXPECT_EQ(json.err, Printed(warnings, false));
     EXPECT_EQ(svg.err, Printed(warnings, false));
     some_warn = some_warn || !warnings.empty();
     EXPECT_TRUE(Names(cwd.path()).empty());
@@ -260,7 +260,7 @@ TEST(CheckModeTest, PrintsTheChecksOfTheCore) {
       const ProgramResult result =
           c.input.empty() ? RunTool(args, cwd) : RunWithInput(args, cwd, c.input);
       EXPECT_EQ(result.exit_code, 0) << result.err;
-      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.err, Printed(nlohmann::json(check.warnings), false));
       EXPECT_EQ(result.out, std::string(format) == "json" ? CheckJson(check) : CheckText(check));
     }
   }
@@ -333,12 +333,12 @@ TEST(CheckModeTest, ANumberTooLongForAFrequencyIsWarnedOf) {
 
   const ProgramResult text = RunTool({"--check", "long.inc"}, cwd);
   EXPECT_EQ(text.exit_code, 0) << text.err;
-  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.err, Printed(nlohmann::json({warning}), false));
   EXPECT_EQ(text.out.rfind("Clock: 50 MHz, inferred\n", 0), 0u) << text.out;
   EXPECT_NE(text.out.find("\n     8  0000035B          859           -         10.000         -\n"),
             std::string::npos)
       << text.out;
-  EXPECT_NE(text.out.find(Wrapped("Warning: " + warning, 78, 9)), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("Warning"), std::string::npos) << text.out;
 
   const ProgramResult json = RunTool({"--check", "--format", "json", "long.inc"}, cwd);
   EXPECT_EQ(json.exit_code, 0) << json.err;
@@ -383,12 +383,13 @@ TEST(CheckModeTest, StrictRefusesFlaggedWords) {
 
   const ProgramResult text = RunTool({"--check", "truncated.inc"}, cwd);
   EXPECT_EQ(text.exit_code, 0);
-  EXPECT_EQ(text.err, "");
   EXPECT_NE(text.out.find("Clock: 125 MHz, inferred"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("Warning: The words of truncated.inc lines"), std::string::npos);
+  EXPECT_EQ(text.err.rfind("dds-tables: warning: the words of truncated.inc lines", 0), 0u)
+      << text.err;
   const nlohmann::json warnings = nlohmann::json::parse(
       RunTool({"--check", "--format", "json", "truncated.inc"}, cwd).out)["warnings"];
   ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(text.err, Printed(warnings, false));
 
   for (const char* format : {"text", "json"}) {
     SCOPED_TRACE(format);

@@ -134,7 +134,7 @@ TEST_F(PicReadbackTest, FirmwareReadsBackTheComputedWords) {
 
 TEST_F(PicReadbackTest, TableAcrossAPageIsAnAssemblyError) {
   ScratchDir dir;
-  ASSERT_EQ(RunProgram({DDS_TABLES_PATH, "--quiet"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunProgram({DDS_TABLES_PATH, "--quiet", "-c", "50"}, dir.path()).exit_code, 0);
   // 0x1F0 puts the 28 decade bytes across the page boundary at 0x200.
   const ProgramResult assembled = Assemble(dir, {"DECADES_AT=0x1F0"});
   EXPECT_NE(assembled.exit_code, 0);

@@ -315,7 +315,9 @@ TEST(ReportWarningsTest, SayWhy) {
       {"4294.967296", "4294.9672957", {wrap, alias, clock}},
       {"4294.967296", "4294.9672953", {alias, clock}},
       {"180", "10.7", {}},
-      {"180.000001", "10.7", {clock}},
+      {"180.000001", "10.7", {}},  // a crystal a few ppm fast: a calibrated clock
+      {"180.18", "10.7", {}},      // as fast as a crystal can be
+      {"180.180001", "10.7", {clock}},
       {"5", "0", {decade_wrap}},
       {"10.000001", "0", {}},
       {"0.0001", "0", {decades_wrap}},

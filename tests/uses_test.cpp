@@ -71,6 +71,40 @@ TEST(UsesTest, AnOffsetBeyondAThousandPpmWarns) {
   }
 }
 
+// A measured frequency 10^5 times the set one or more was typed in Hz: its
+// warning says what to type, and none blames the counter.
+TEST(UsesTest, AMeasuredFrequencyTypedInHzIsToldSo) {
+  EXPECT_EQ(Calibrate(CalibrationEntries{"180", "7.1", "7100043"}).warnings,
+            std::vector<std::string>{
+                "The measured frequency \"7100043\" was read as 7 100 043 MHz: entries are in MHz, "
+                "so type 7.100043 for 7 100 043 Hz."});
+  // Just below the ratio, the offset's own warning.
+  const std::vector<std::string> below =
+      Calibrate(CalibrationEntries{"180", "7.1", "709999"}).warnings;
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_EQ(below[0].substr(0, 18), "The true clock is ");
+}
+
+// A clock above the AD9851's maximum by no more than a crystal is off (1000
+// ppm) is one that calibrated so: no warning. Beyond, the warning stays, in
+// every use that reads a clock.
+TEST(UsesTest, ACalibratedClockAtTheMaximumIsNoWarning) {
+  const std::string above = "The clock is above the AD9851's maximum of 180 MHz.";
+  struct Case {
+    const char* clock;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"180.001093220", false}, {"180.18", false}, {"180.180001", true}, {"200", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    const std::vector<std::string> expected =
+        c.warns ? std::vector<std::string>{above} : std::vector<std::string>{};
+    EXPECT_EQ(Calculate({c.clock, "9"}).warnings, expected);
+    EXPECT_EQ(MakeReport(ReportEntries{c.clock, "9"}).warnings, expected);
+  }
+}
+
 TEST(UsesTest, EntriesAUseCannotTakeAreNamed) {
   struct Case {
     std::function<void()> use;

@@ -289,8 +289,9 @@ TEST_F(WindowTest, CloseEndsTheApplication) {
 
 // Calculate with entries that warn: the warning box first, with the core's
 // warnings in their order, then the completion box; the files written all the
-// same, before either box, and the very bytes the run writes for the entries.
-// Entries that do not warn: the completion box alone.
+// same, before either box, and the very bytes the run writes for the entries;
+// the warning box says so last, and how to write them again. Entries that do
+// not warn: the completion box alone.
 TEST_F(WindowTest, WarningsComeInTheirOwnBoxBeforeTheCompletionBox) {
   struct Case {
     const char* clock;
@@ -303,6 +304,12 @@ TEST_F(WindowTest, WarningsComeInTheirOwnBoxBeforeTheCompletionBox) {
       {"0.0000001", "0", true},  // every decade word wraps
       {"10", "0.455", true},     // 10 MHz wraps the word of 10 MHz
       {"180", "0.455", false},   // the AD9851's maximum, not above it
+      // A calibrated clock of a chip run at its maximum: its crystal a few
+      // ppm fast, or as fast as a crystal runs, is no warning; beyond, it is.
+      {"180.001093220", "9", false},
+      {"180.18", "9", false},
+      {"180.19", "9", true},
+      {"180000000", "9", true},  // typed in Hz: the warning says what to type
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.clock) + " / " + c.intermediate);
@@ -348,7 +355,10 @@ TEST_F(WindowTest, WarningsComeInTheirOwnBoxBeforeTheCompletionBox) {
       ASSERT_NE(at, std::string::npos) << w << "\n in \n" << text;
       from = at + w.size() - 1;
     }
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * (words.size() - 1)) << text;
+    const std::string last = "\n\n" + std::string(dds::kWrittenAllTheSame);
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 * words.size()) << text;
   }
 }
 

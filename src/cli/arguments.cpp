@@ -215,6 +215,10 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
       throw UsageError(LongName(belonging.id) + " needs " + belonging.needs);
     }
   }
+  // Tables for a clock nobody typed are tables for the wrong clock.
+  if (options.mode == Mode::kWrite && !given[kClock]) {
+    throw UsageError("writing the tables needs --clock, the DDS clock in MHz (as -c 180)");
+  }
   if (options.mode == Mode::kCalibrate) {
     if (given[kIf]) throw UsageError("--calibrate takes no --if: it needs the clock alone");
     for (const Id id : {kSet, kMeasured}) {
@@ -271,6 +275,11 @@ Options ParseArguments(int argc, char** argv) {
         options.intermediate = optarg;
         break;
       case kOutputDir:
+        // An empty name is no folder: the current one is the one without -o.
+        if (*optarg == '\0') {
+          throw UsageError(
+              "the output folder's name is empty: leave out -o to write into the current folder");
+        }
         options.output_dir = optarg;
         break;
       case kQuiet:
@@ -333,8 +342,19 @@ Options ParseArguments(int argc, char** argv) {
   return options;
 }
 
+std::string_view UsageText() {
+  // The usage lines open the help; its first line that is neither one nor
+  // the continuation of one ends them.
+  const std::string_view help = HelpText();
+  std::size_t end = 0;
+  while (end < help.size() && (help.substr(end, 6) == "Usage:" || help[end] == ' ')) {
+    end = help.find('\n', end) + 1;
+  }
+  return help.substr(0, end);
+}
+
 std::string_view HelpText() {
-  return "Usage: dds-tables [-c TEXT] [-i TEXT] [-o DIR] [-q] [--strict] [--c-header]\n"
+  return "Usage: dds-tables -c TEXT [-i TEXT] [-o DIR] [-q] [--strict] [--c-header]\n"
          "  or:  dds-tables --report [-c TEXT] [-i TEXT] [--from MHZ] [--to MHZ]\n"
          "                  [--format text|json] [--strict]\n"
          "  or:  dds-tables --calibrate -c CLOCK --set MHZ --measured MHZ [-q] [--strict]\n"
@@ -347,8 +367,9 @@ std::string_view HelpText() {
          "Write the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
          "into the current directory, as the calculator window's Calculate does.\n"
          "\n"
-         "  -c, --clock=TEXT        reference clock in MHz, read as the window reads it\n"
-         "                            (default 50)\n"
+         "  -c, --clock=TEXT        reference clock in MHz, read as the window reads it;\n"
+         "                            needed to write the tables (default 50 for\n"
+         "                            --report, --calibrate and --plan)\n"
          "  -i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
          "                            (default 10.7)\n"
          "  -o, --output-dir=DIR    write the files there, not into the current one\n"

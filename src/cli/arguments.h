@@ -63,6 +63,9 @@ Options ParseArguments(int argc, char** argv);
 // The --help text: every option with its default, within 80 columns.
 std::string_view HelpText();
 
+// The usage lines that open HelpText, what a run without arguments shows.
+std::string_view UsageText();
+
 }  // namespace cli
 
 #endif  // DDS_CLI_ARGUMENTS_H_

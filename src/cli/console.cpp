@@ -6,7 +6,9 @@
 #include <string>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -28,6 +30,16 @@ void Write(int fd, std::string_view text) {
   }
 }
 
+bool Writable(int fd) {
+#ifdef _WIN32
+  // A handle of -1 or -2: the descriptor has no stream behind it.
+  return _get_osfhandle(fd) >= 0;
+#else
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+#endif
+}
+
 }  // namespace
 
 void OpenMissingStandardStreams() {
@@ -40,6 +52,18 @@ void OpenMissingStandardStreams() {
   }
 #endif
 }
+
+bool OutWritable() { return Writable(1); }
+bool ErrWritable() { return Writable(2); }
+
+std::optional<std::string> TakeFailure() {
+  if (g_first_error == 0) return std::nullopt;
+  std::string reason = std::strerror(g_first_error);
+  g_first_error = 0;
+  return reason;
+}
+
+bool Failed() { return g_first_error != 0; }
 
 void Out(std::string_view text) { Write(1, text); }
 void Err(std::string_view text) { Write(2, text); }

@@ -4,6 +4,8 @@
 #ifndef DDS_CLI_CONSOLE_H_
 #define DDS_CLI_CONSOLE_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -13,10 +15,24 @@ namespace console {
 // error are opened read-only, so that writing to them still fails. Call first.
 void OpenMissingStandardStreams();
 
+// Whether standard output or error can be written at all: open, and not
+// read-only (as OpenMissingStandardStreams leaves a closed one). A run
+// that must tell what it did asks before it does anything.
+bool OutWritable();
+bool ErrWritable();
+
 // Writes all of `text` to standard output or standard error, unbuffered.
 // A failure is remembered for Finish; it never throws.
 void Out(std::string_view text);
 void Err(std::string_view text);
+
+// The system's text of the first write that failed since the start or the
+// last Failure, and forgets it, so that Finish does not tell it again; none
+// while no write has failed.
+std::optional<std::string> TakeFailure();
+
+// Whether a write has failed, and not been taken by TakeFailure.
+bool Failed();
 
 // The status to exit with: `status`, unless a write failed, in which case
 // "<program>: error: cannot write the output: <system text>" goes to

@@ -3,6 +3,7 @@
 // scripts. Same texts, same arithmetic, same bytes; no display needed.
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "messages.h"
 #include "read_input.h"
 #include "table_files.h"
+#include "text.h"
 #include "uses.h"
 
 namespace {
@@ -23,28 +25,53 @@ using cli::Mode;
 using cli::Options;
 using cli::UsageError;
 
+// "waiting for another dds-tables writing into /home/me/vfo…", for a run
+// that would otherwise seem to hang behind one that was stopped.
+void SayWaiting(const std::filesystem::path& folder) {
+  std::string shown = "its folder";  // where a name cannot be told in this code page
+  try {
+    std::error_code unknown;
+    const std::filesystem::path current =
+        folder == "." ? std::filesystem::current_path(unknown) : folder;
+    shown = dds::EscapeControls((unknown ? folder : current).string());
+  } catch (const std::exception&) {
+  }
+  console::Err(std::string(cli::kProgram) + ": waiting for another dds-tables writing into " +
+               shown + "\u2026\n");
+}
+
 int WriteRun(const Options& options) {
   const dds::Calculation calculation =
       dds::Calculate({options.clock, options.intermediate}, {.c_header = options.c_header});
   if (!cli::WarningsAllowRun(calculation.warnings, options.strict, "no file was written")) {
     return cli::kFailure;
   }
-  dds::WriteFiles(calculation.files, options.output_dir);
-  if (!options.quiet) console::Out(std::string(dds::kCompletionMessage) + "\n");
+  // Warnings that did not reach the user leave the files as they were:
+  // the exit status then tells of a run that did nothing.
+  if (console::Failed()) return cli::kFailure;
+  dds::WriteFiles(calculation.files, options.output_dir, SayWaiting);
+  if (options.quiet) return 0;
+  console::Out(std::string(dds::kCompletionMessage) + "\n");
+  if (const std::optional<std::string> reason = console::TakeFailure()) {
+    std::vector<std::string> names;
+    for (const dds::OutputFile& file : calculation.files) names.emplace_back(file.name);
+    cli::PrintReplacedBut(names, "the message that says so cannot be written: " + *reason);
+    return cli::kFailure;
+  }
   return 0;
 }
 
-// For a result whose text and JSON list its warnings themselves: under
-// --strict any warning is an error, each is printed as one, and the result
-// is not.
-bool StrictAllowsResult(const std::vector<std::string>& warnings, const Options& options) {
-  return !options.strict || cli::WarningsAllowRun(warnings, true, "no result was printed");
+// Each warning on standard error, whatever the format, so that a result
+// sent to a file or a pipe still warns the person who asked for it; under
+// --strict each is an error, and the result is not printed.
+bool WarningsAllowResult(const std::vector<std::string>& warnings, const Options& options) {
+  return cli::WarningsAllowRun(warnings, options.strict, "no result was printed");
 }
 
 int ReportRun(const Options& options) {
   const dds::Report report = dds::MakeReport(
       dds::ReportEntries{options.clock, options.intermediate, options.from, options.to});
-  if (!StrictAllowsResult(report.warnings, options)) return cli::kFailure;
+  if (!WarningsAllowResult(report.warnings, options)) return cli::kFailure;
   console::Out(options.format == Format::kJson ? dds::ReportJson(report) : dds::ReportText(report));
   return 0;
 }
@@ -52,11 +79,7 @@ int ReportRun(const Options& options) {
 int CalibrateRun(const Options& options) {
   const dds::Calibration calibration =
       dds::Calibrate(dds::CalibrationEntries{options.clock, options.set, options.measured});
-  // The full text lists its warnings itself; the clock alone cannot.
-  if ((options.quiet || options.strict) &&
-      !cli::WarningsAllowRun(calibration.warnings, options.strict, "no result was printed")) {
-    return cli::kFailure;
-  }
+  if (!WarningsAllowResult(calibration.warnings, options)) return cli::kFailure;
   if (options.quiet) {
     console::Out(dds::ClockMegahertzText(calibration) + "\n");
   } else {
@@ -71,11 +94,7 @@ int PlanRun(const Options& options) {
   if (options.lo) entries.lo = *options.lo;
   if (options.region) entries.region = *options.region;
   const dds::Plan plan = dds::MakePlan(entries);
-  // The text and the JSON list their warnings themselves; the chart cannot.
-  if ((options.format == Format::kSvg || options.strict) &&
-      !cli::WarningsAllowRun(plan.warnings, options.strict, "no result was printed")) {
-    return cli::kFailure;
-  }
+  if (!WarningsAllowResult(plan.warnings, options)) return cli::kFailure;
   switch (options.format) {
     case Format::kJson:
       console::Out(dds::PlanJson(plan));
@@ -107,14 +126,30 @@ int CheckRun(const Options& options) {
   entries.clock = options.check_clock;
   if (options.msb_first) entries.order = dds::ByteOrder::kMostSignificantFirst;
   const dds::Check check = dds::CheckTables(entries);
-  if (!StrictAllowsResult(check.warnings, options)) return cli::kFailure;
+  if (!WarningsAllowResult(check.warnings, options)) return cli::kFailure;
   console::Out(options.format == Format::kJson ? dds::CheckJson(check) : dds::CheckText(check));
   return 0;
 }
 
+// Whether the run can tell what it did: standard error always, standard
+// output unless the run prints nothing there. Asked before anything is
+// done, so that a run that could not tell changes nothing.
+bool StreamsAllowRun(const Options& options) {
+  if (!console::ErrWritable()) return false;
+  const bool prints = !(options.mode == Mode::kWrite && options.quiet);
+  if (prints && !console::OutWritable()) {
+    cli::PrintError("standard output is closed, so nothing was done");
+    return false;
+  }
+  return true;
+}
+
 int Run(int argc, char** argv) {
+  // A bare dds-tables would write tables for a clock nobody typed.
+  if (argc <= 1) return cli::UsageOnly(cli::UsageText());
   try {
     const Options options = cli::ParseArguments(argc, argv);
+    if (!StreamsAllowRun(options)) return cli::kFailure;
     switch (options.mode) {
       case Mode::kHelp:
         console::Out(cli::HelpText());

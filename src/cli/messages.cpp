@@ -65,10 +65,27 @@ bool WarningsAllowRun(std::span<const std::string> warnings, bool strict,
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kTryHelp = "Try 'dds-tables --help' for more information.\n";
+
+}  // namespace
+
 int UsageFailure(std::string_view mistake) {
   PrintError(mistake);
-  console::Err("Try 'dds-tables --help' for more information.\n");
+  console::Err(kTryHelp);
   return kUsageFailure;
+}
+
+int UsageOnly(std::string_view usage) {
+  console::Err(usage);
+  console::Err(kTryHelp);
+  return kUsageFailure;
+}
+
+void PrintReplacedBut(const std::vector<std::string>& names, std::string_view failure) {
+  PrintError(dds::Listed(names) + (names.size() == 1 ? " was" : " were") + " replaced, but " +
+             std::string(failure));
 }
 
 }  // namespace cli

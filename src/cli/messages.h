@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -38,6 +39,14 @@ bool WarningsAllowRun(std::span<const std::string> warnings, bool strict,
 // Prints a mistake in the arguments as an error, then the pointer to
 // --help; returns kUsageFailure.
 int UsageFailure(std::string_view mistake);
+
+// For a run without arguments: prints `usage`, then the pointer to --help;
+// returns kUsageFailure.
+int UsageOnly(std::string_view usage);
+
+// "iftable.inc and decades.inc were replaced, but <what failed>": a failure
+// after the files are on disk, which the exit status alone would belie.
+void PrintReplacedBut(const std::vector<std::string>& names, std::string_view failure);
 
 }  // namespace cli
 

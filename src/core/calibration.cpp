@@ -27,6 +27,10 @@ std::optional<std::uint64_t> FirmwareFrequency(const Rational& hz) {
   return whole.convert_to<std::uint64_t>();
 }
 
+bool MeasuredInHz(std::uint64_t set_hz, double measured_hz) {
+  return ExactValue(measured_hz) >= Rational(set_hz) * Rational(kMeasuredInHzRatio);
+}
+
 Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measured_hz) {
   Calibration calibration;
   calibration.nominal_clock_hz = tables.clock_hz;
@@ -52,7 +56,7 @@ Calibration Calibrate(const Tables& tables, std::uint64_t set_hz, double measure
         "The set frequency is at or above half the clock, where the synthesizer's output is an "
         "alias: the counter may have read another frequency than the one the word makes.");
   }
-  if (Abs(calibration.offset_ppm) > kLargestCrystalPpm) {
+  if (Abs(calibration.offset_ppm) > kLargestCrystalPpm && !MeasuredInHz(set_hz, measured_hz)) {
     calibration.warnings.push_back(
         "The true clock is " + PpmText(calibration.offset_ppm) +
         " ppm off the nominal one, and no crystal is off by more than " +
@@ -91,7 +95,7 @@ std::string CalibrationText(const Calibration& calibration) {
   out += "True clock:     " + f.clock + "\n";
   out += "Offset:         " + f.offset + ", " + f.offset_ppm + "\n";
   out += "\nThe clock to type into the window or to give --clock: " + f.clock_mhz + "\n";
-  return out + WarningFooter(calibration.warnings);
+  return out;
 }
 
 std::string CalibrationJson(const Calibration& c) {

@@ -36,9 +36,13 @@ struct Calibration {
   std::vector<std::string> warnings;
 };
 
-// An offset beyond this many ppm either way is no crystal's: a warning says
-// what was more likely measured.
-inline constexpr int kLargestCrystalPpm = 1000;
+// A measured frequency this many times the set one or more was typed in Hz,
+// not in MHz: the entry's warning says so, and no offset warning blames the
+// counter.
+inline constexpr double kMeasuredInHzRatio = 1e5;
+
+// Whether `measured_hz` is kMeasuredInHzRatio times `set_hz` or more.
+bool MeasuredInHz(std::uint64_t set_hz, double measured_hz);
 
 // The frequency the firmware can be tuned to nearest to `hz`: `hz` rounded to
 // a whole Hz (ties to even), if that is a multiple of 10 from kLowestSummedHz
@@ -49,7 +53,7 @@ std::optional<std::uint64_t> FirmwareFrequency(const Rational& hz);
 // tuned to `set_hz` and the counter reading `measured_hz`. Adds the tables'
 // warnings, then one when set_hz is at or above half the clock (the counter
 // may then read an alias) and one for an offset beyond kLargestCrystalPpm either
-// way.
+// way (none where MeasuredInHz: the measured entry's warning tells why).
 // Preconditions: set_hz as FirmwareFrequency gives; measured_hz finite and not
 // negative.
 // Throws CalibrationError for a measured 0 or a word of 0.
@@ -71,7 +75,8 @@ struct CalibrationFigures {
 };
 CalibrationFigures MakeCalibrationFigures(const Calibration& calibration);
 
-// For people: every value, the clock to type, the warnings.
+// For people: every value and the clock to type. The warnings are the front
+// end's to show, as with ReportText.
 std::string CalibrationText(const Calibration& calibration);
 
 // One JSON object, its keys named as the text names its figures:

@@ -378,7 +378,8 @@ Check CheckFiles(const std::vector<TableSource>& files, const std::optional<Give
         "The frequencies that the comments state agree on no one clock: each word is checked "
         "against the clock given.");
   }
-  if (check.clock_hz > Rational(kMaxClockHz)) check.warnings.push_back(ClockAboveMaximumWarning());
+  if (check.clock_hz > Rational(kHighestCrystalClockHz))
+    check.warnings.push_back(ClockAboveMaximumWarning());
 
   for (const auto& [name, table] : tables) {
     CheckedFile checked{name, {}};
@@ -412,7 +413,7 @@ std::string CheckText(const Check& check) {
     }
     out += Columns(rows, "rlrrrrl", 2);
   }
-  return out + WarningFooter(check.warnings);
+  return out;
 }
 
 std::string CheckJson(const Check& check) {

@@ -102,7 +102,8 @@ Check CheckFiles(const std::vector<TableSource>& files, const std::optional<Give
                  ByteOrder order);
 
 // For people: the clock and how it was found, a table of each file's words
-// (Hz with 3 decimals, in groups of three digits), the warnings.
+// (Hz with 3 decimals, in groups of three digits). The warnings are the front
+// end's to show, as with ReportText.
 std::string CheckText(const Check& check);
 
 // One JSON object: clock {given, clock_hz, clock_mhz, clock_from_hz,

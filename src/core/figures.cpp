@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "text.h"
-
 namespace dds {
 
 std::string Grouped(std::string_view plain) {
@@ -65,15 +63,6 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows, std::stri
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + '\n';
-  }
-  return out;
-}
-
-std::string WarningFooter(const std::vector<std::string>& warnings) {
-  std::string out;
-  for (const std::string& warning : warnings) {
-    out += '\n';
-    out += Wrapped("Warning: " + warning, 78, 9);
   }
   return out;
 }

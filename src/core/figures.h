@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Figures as people read them, the same in every front end: frequencies in
 // Hz (or MHz) with their whole part grouped in threes ("24 999 990"), errors
-// in mHz, and the warnings under a report. Each is rounded once, to nearest
-// with ties to even, from the exact value.
+// in mHz. Each is rounded once, to nearest with ties to even, from the exact
+// value.
 #ifndef DDS_FIGURES_H_
 #define DDS_FIGURES_H_
 
@@ -49,11 +49,6 @@ std::string SignificantText(const Rational& value, int digits);
 // (right). Precondition: no row has more cells than `align` has letters.
 std::string Columns(const std::vector<std::vector<std::string>>& rows, std::string_view align,
                     std::size_t indent = 0);
-
-// The warnings as they close a text report: each on its own paragraph after
-// an empty line, "Warning: " first, wrapped at 78 columns (Wrapped: never
-// within a number grouped in threes). Empty for none.
-std::string WarningFooter(const std::vector<std::string>& warnings);
 
 }  // namespace dds
 

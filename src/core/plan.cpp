@@ -394,7 +394,7 @@ std::string PlanText(const Plan& plan) {
     for (const auto& row : figures.crossings) rows.emplace_back(row.begin(), row.end());
     out += Columns(rows, "rrrl", 2);
   }
-  return out + BandsText(plan, figures) + WarningFooter(plan.warnings);
+  return out + BandsText(plan, figures);
 }
 
 std::string PlanJson(const Plan& plan) {

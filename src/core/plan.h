@@ -136,7 +136,8 @@ PlanFigures MakePlanFigures(const Plan& plan);
 
 // For people: the clock, the IF and the mode, the band, the LO range, the
 // error, the image, the crossings, the amateur bands (the figures of
-// MakePlanFigures), then the warnings.
+// MakePlanFigures). The warnings are the front end's to show, as with
+// ReportText.
 std::string PlanText(const Plan& plan);
 
 // One JSON object: clock_hz, if_hz, lo, band {from_hz, to_hz}, lo_range

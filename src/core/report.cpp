@@ -92,7 +92,7 @@ std::string ReportText(const Report& report) {
     out += "  minimum error:  " + std::string(width - summed.min_error.size(), ' ') +
            summed.min_error + ", first at " + summed.min_error_at + "\n";
   }
-  return out + WarningFooter(report.warnings);
+  return out;
 }
 
 std::string ReportJson(const Report& report) {

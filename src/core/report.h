@@ -63,7 +63,9 @@ struct ReportFigures {
 ReportFigures MakeReportFigures(const Report& report);
 
 // A table for people, columns as wide as their contents, then the summed
-// decades and the warnings.
+// decades. The warnings are not in it: each front end shows them in its own
+// way (dds-tables on standard error), so that a report sent to a file still
+// warns the person who asked for it.
 std::string ReportText(const Report& report);
 
 // One JSON object, its keys named as the text names its figures: clock_hz,

@@ -20,6 +20,18 @@ static_assert(std::numeric_limits<Word>::digits == kWordBits);
 // The clock above which the AD9851 is driven beyond its rating.
 inline constexpr double kMaxClockHz = 180e6;
 
+// A crystal runs within this many ppm of its nominal frequency, either way.
+// A calibration further off measured something else; a clock that calibrates
+// to within this above kMaxClockHz is the chip's maximum clock as its crystal
+// really runs.
+inline constexpr int kLargestCrystalPpm = 1000;
+
+// The highest clock that is not taken for one beyond the AD9851's rating:
+// kMaxClockHz from a crystal kLargestCrystalPpm fast.
+inline constexpr double kHighestCrystalClockHz =
+    kMaxClockHz * (1000000 + kLargestCrystalPpm) / 1000000;
+static_assert(kHighestCrystalClockHz == 180180000);
+
 // The decades whose words decades.inc lists, in its order, 10 Hz first: the
 // firmware tunes f by adding each decimal digit of f times its decade's word.
 // There is no entry for 1 Hz.

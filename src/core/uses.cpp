@@ -107,9 +107,11 @@ Calibration Calibrate(const CalibrationEntries& entries) {
     throw CalibrationError(ZeroEntry(kMeasuredEntry, entries.measured) + ", which gives no clock.");
   }
   Calibration calibration = Calibrate(tables, *set, measured_hz);
-  calibration.warnings = WithEntryWarnings(
-      {{kClockEntry, entries.clock}, {kSetEntry, entries.set}, {kMeasuredEntry, entries.measured}},
-      std::move(calibration.warnings));
+  calibration.warnings =
+      WithEntryWarnings({{kClockEntry, entries.clock},
+                         {kSetEntry, entries.set},
+                         {kMeasuredEntry, entries.measured, MeasuredInHz(*set, measured_hz)}},
+                        std::move(calibration.warnings));
   return calibration;
 }
 

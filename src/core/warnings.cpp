@@ -6,6 +6,7 @@
 
 #include "Lines.h"
 #include "entry.h"
+#include "figures.h"
 #include "synthesizer.h"
 #include "text.h"
 #include "tuning.h"
@@ -73,16 +74,22 @@ std::string PointMoved(std::string_view decimal, int power) {
 
 }  // namespace
 
-std::optional<std::string> EntryWarning(std::string_view entry, std::string_view text) {
+std::optional<std::string> EntryWarning(std::string_view entry, std::string_view text,
+                                        bool typed_in_hz) {
   std::string_view number = text;
   const Unit* unit = TrailingUnit(text, number);
   const std::string ignored = IgnoredText(number);
   const double megahertz = EntryMegahertz(entry, text);
   // A number of 0 is the same in any unit.
   const bool other_unit = unit && unit->mhz_power != 0 && megahertz != 0;
-  if (ignored.empty() && !other_unit) return std::nullopt;
+  // A unit typed after the number already has its own advice.
+  const bool in_hz = !other_unit && megahertz != 0 &&
+                     (typed_in_hz || ((entry == kClockEntry || entry == kIfEntry) &&
+                                      megahertz >= kLowestMegahertzTypedAsHz));
+  if (ignored.empty() && !other_unit && !in_hz) return std::nullopt;
   const std::string read = ShortestText(megahertz);
-  std::string warning = Capitalized(QuotedEntry(entry, text)) + " was read as " + read + " MHz: ";
+  std::string warning = Capitalized(QuotedEntry(entry, text)) + " was read as " +
+                        (in_hz ? Grouped(read) : read) + " MHz: ";
   // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of a
   // literal put before a string.
   if (!ignored.empty()) {
@@ -101,6 +108,13 @@ std::optional<std::string> EntryWarning(std::string_view entry, std::string_view
   } else if (other_unit) {
     warning += ", and entries are in MHz, not ";
     warning += unit->name;
+  } else if (in_hz) {
+    if (!ignored.empty()) warning += ", and ";
+    warning += "entries are in MHz, so type ";
+    warning += PointMoved(read, -6);
+    warning += " for ";
+    warning += Grouped(read);
+    warning += " Hz";
   }
   return warning + ".";
 }
@@ -108,7 +122,7 @@ std::optional<std::string> EntryWarning(std::string_view entry, std::string_view
 std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries) {
   std::vector<std::string> warnings;
   for (const Entry& entry : entries) {
-    if (auto warning = EntryWarning(entry.label, entry.text))
+    if (auto warning = EntryWarning(entry.label, entry.text, entry.typed_in_hz))
       warnings.push_back(std::move(*warning));
   }
   return warnings;
@@ -134,7 +148,7 @@ std::vector<std::string> TableWarnings(const Tables& tables) {
     warnings.push_back(
         "The IF is above half the clock, so the synthesizer's output there is an alias.");
   }
-  if (tables.clock_hz > kMaxClockHz) warnings.push_back(ClockAboveMaximumWarning());
+  if (tables.clock_hz > kHighestCrystalClockHz) warnings.push_back(ClockAboveMaximumWarning());
   std::vector<std::string> wrapped, zero;
   for (std::size_t i = 0; i < std::size(kDecades); ++i) {
     const TuningWord& word = tables.decade_words[i];

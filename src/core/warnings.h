@@ -25,9 +25,22 @@ namespace dds {
 //   matters)
 //   `The clock "5O kHz" was read as 5 MHz: "O" was ignored, and entries
 //   are in MHz, not kHz.`
+// A number in Hz where MHz were meant, with no unit typed after it: a clock
+// or an IF of kLowestMegahertzTypedAsHz or more, or any entry for which the
+// use found so (`typed_in_hz`, as a measured frequency far above the set
+// one):
+//   `The clock "180000000" was read as 180 000 000 MHz: entries are in MHz,
+//   so type 180 for 180 000 000 Hz.`
+//   `The IF "9000000x" was read as 9 000 000 MHz: "x" was ignored, and
+//   entries are in MHz, so type 9 for 9 000 000 Hz.`
 // Nothing for "180 MHz", " 10,7 " or "0.455". Throws OverflowError as
 // EntryMegahertz does.
-std::optional<std::string> EntryWarning(std::string_view entry, std::string_view text);
+std::optional<std::string> EntryWarning(std::string_view entry, std::string_view text,
+                                        bool typed_in_hz = false);
+
+// A clock or an IF of this many MHz or more (10 GHz, beyond any DDS) was
+// typed in Hz.
+inline constexpr double kLowestMegahertzTypedAsHz = 10000;
 
 // The names by which every front end (the window, dds-tables, the page) calls
 // the entries in its warnings and errors, so that all of them say the same
@@ -42,11 +55,20 @@ inline constexpr std::string_view kToEntry = "the band's highest frequency";
 inline constexpr std::string_view kLoEntry = "the LO mode";
 inline constexpr std::string_view kRegionEntry = "the IARU region";
 
-// An entry as shown in a warning: its name, and the text typed into it.
+// An entry as shown in a warning: its name, the text typed into it, and
+// whether its use found it typed in Hz (see EntryWarning).
 struct Entry {
   std::string_view label;
   std::string_view text;
+  bool typed_in_hz = false;
 };
+
+// The sentence that ends the warnings of a Calculate whose files were made
+// all the same, as a run without --strict makes them: the warnings tell
+// what in them to check, and this how to make them anew.
+inline constexpr std::string_view kWrittenAllTheSame =
+    "The files were written all the same: correct the entries and press Calculate to write "
+    "them again.";
 
 // EntryWarning of each entry that has one, in their order.
 std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries);
@@ -54,11 +76,14 @@ std::vector<std::string> EntryWarnings(std::initializer_list<Entry> entries);
 // What the computed words say about the files, in this order: the IF word
 // wrapped (the IF at or above the clock); the IF word is 0 (the IF below
 // half a tuning step); the IF above half the clock, so an alias; the clock
-// above the AD9851's kMaxClockHz; decade words that wrapped (the clock at or
+// above the AD9851's kMaxClockHz by more than a crystal is off
+// (kHighestCrystalClockHz, so that a calibrated clock of a chip run at its
+// maximum is no warning); decade words that wrapped (the clock at or
 // below those decades); decade words that are 0.
 std::vector<std::string> TableWarnings(const Tables& tables);
 
-// The warning of a clock above kMaxClockHz, in TableWarnings' words.
+// The warning of a clock above kHighestCrystalClockHz, in TableWarnings'
+// words.
 std::string ClockAboveMaximumWarning();
 
 }  // namespace dds

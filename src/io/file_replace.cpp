@@ -125,12 +125,12 @@ FileError::FileError(const fs::path& file, std::error_code code,
 FileError::FileError(const fs::path& file, std::string_view reason)
     : std::runtime_error(Describe(file, reason, {})), file_(file) {}
 
-void ReplaceFiles(std::span<const FileContents> files) {
+void ReplaceFiles(std::span<const FileContents> files, const WaitNotice& on_wait) {
   if (files.empty()) return;
   if (files.size() > replace::kMaxFiles) {
     throw std::invalid_argument("ReplaceFiles: too many files");
   }
-  replace::Run run(files);
+  replace::Run run(files, on_wait);
   for (std::size_t i = 0; i < files.size(); ++i) run.Write(i, files[i].contents);
   run.RenameAll();
   run.SyncFolders();

@@ -4,7 +4,9 @@
 #ifndef DDS_FILE_REPLACE_H_
 #define DDS_FILE_REPLACE_H_
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -60,9 +62,17 @@ struct FileContents {
 // DeferredSignals, when that goes). Replaced files lose their hard links: the
 // new file is a new inode. An empty `files` does nothing.
 //
+// A run that finds a folder locked by another run tries again for
+// kWaitBeforeNotice, then calls `on_wait` with that folder (its path as the
+// targets reach it, "." for the current one) and waits for as long as the
+// other run takes: a person can then tell a wait from a hang. `on_wait` may
+// be empty; it must not throw.
+//
 // One call at a time in a process. Precondition: files.size() <= 8.
 // Throws FileError naming the target as given.
-void ReplaceFiles(std::span<const FileContents> files);
+using WaitNotice = std::function<void(const std::filesystem::path& folder)>;
+inline constexpr std::chrono::milliseconds kWaitBeforeNotice{1000};
+void ReplaceFiles(std::span<const FileContents> files, const WaitNotice& on_wait = {});
 
 // Holds back, while it lives, a signal that came during the renames of
 // ReplaceFiles, and raises it when it goes: a program that must first say

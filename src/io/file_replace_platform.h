@@ -24,7 +24,7 @@ namespace dds::replace {
 // signals' dispositions and raises a signal that the renames held back.
 class Run {
  public:
-  explicit Run(std::span<const FileContents> files);
+  Run(std::span<const FileContents> files, const WaitNotice& on_wait);
   ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -295,19 +297,43 @@ class Signals {
   void EndRenames() { g_phase.store(kWriting); }
 };
 
+// Whether the folder is ours now, or can never be: false only while another
+// run holds it. A file system that cannot lock folders (some network ones)
+// leaves the run unlocked, as every run was before.
+bool TryLock(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return errno != EWOULDBLOCK;
+  }
+}
+
+// Waits for another run's lock on the folder, telling `on_wait` once that
+// wait has lasted kWaitBeforeNotice. Until then it polls, so that the usual
+// case, no other run or one that is nearly done, stays as quick as before.
+void Lock(const Folder& folder, const WaitNotice& on_wait) {
+  const int fd = folder.fd.get();
+  if (TryLock(fd)) return;
+  constexpr auto kPoll = std::chrono::milliseconds(10);
+  const auto notice_at = std::chrono::steady_clock::now() + kWaitBeforeNotice;
+  while (std::chrono::steady_clock::now() < notice_at) {
+    const timespec pause{0, static_cast<long>(std::chrono::nanoseconds(kPoll).count())};
+    ::nanosleep(&pause, nullptr);
+    if (TryLock(fd)) return;
+  }
+  if (on_wait) on_wait(fs::path(folder.shown));
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 class Replacement {
  public:
-  Replacement(std::span<const FileContents> files, Signals& signals)
+  Replacement(std::span<const FileContents> files, Signals& signals, const WaitNotice& on_wait)
       : files_(files), signals_(signals), places_(files.size()) {
     std::map<std::string, FolderPtr> given_folders;
     for (std::size_t i = 0; i < files.size(); ++i) Follow(i, given_folders);
     MergeFolders();
     for (const FolderPtr& folder : folders_) {
-      if (!folder->readable) continue;  // not lockable; such a folder is rare
-      // A file system that cannot lock folders (some network ones) leaves
-      // the run unlocked, as every run was before.
-      while (::flock(folder->fd.get(), LOCK_EX) != 0 && errno == EINTR) {
-      }
+      if (folder->readable) Lock(*folder, on_wait);  // else not lockable; such a folder is rare
     }
     for (std::size_t i = 0; i < files.size(); ++i) Examine(i);
     RefuseOneFileTwice();
@@ -552,10 +578,12 @@ class Replacement {
 struct Run::State {
   Signals signals;  // first made, last gone: after the temporaries and the locks
   Replacement replacement;
-  explicit State(std::span<const FileContents> files) : replacement(files, signals) {}
+  State(std::span<const FileContents> files, const WaitNotice& on_wait)
+      : replacement(files, signals, on_wait) {}
 };
 
-Run::Run(std::span<const FileContents> files) : state_(std::make_unique<State>(files)) {}
+Run::Run(std::span<const FileContents> files, const WaitNotice& on_wait)
+    : state_(std::make_unique<State>(files, on_wait)) {}
 Run::~Run() = default;
 
 void Run::Write(std::size_t index, std::string_view contents) {

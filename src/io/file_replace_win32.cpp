@@ -75,7 +75,9 @@ std::unique_ptr<Folder> OpenFolder(const fs::path& path) {
   return folder;
 }
 
-void Lock(Folder& folder) {
+// Waits for another run's mutex on the folder, telling `on_wait` once that
+// wait has lasted kWaitBeforeNotice.
+void Lock(Folder& folder, const WaitNotice& on_wait) {
   if (!folder.known) return;
   wchar_t name[64];
   swprintf(name, std::size(name), L"Local\\dds-tables-folder-%08lx-%016llx",
@@ -84,7 +86,11 @@ void Lock(Folder& folder) {
   folder.mutex = CreateMutexW(nullptr, FALSE, name);
   if (!folder.mutex) return;  // no lock to be had: the run goes ahead, as it did before locks
   // An abandoned mutex (its run was killed) is ours all the same.
-  const DWORD waited = WaitForSingleObject(folder.mutex, INFINITE);
+  DWORD waited = WaitForSingleObject(folder.mutex, static_cast<DWORD>(kWaitBeforeNotice.count()));
+  if (waited == WAIT_TIMEOUT) {
+    if (on_wait) on_wait(folder.path);
+    waited = WaitForSingleObject(folder.mutex, INFINITE);
+  }
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
     CloseHandle(folder.mutex);
     folder.mutex = nullptr;
@@ -176,7 +182,8 @@ Resolved Resolve(const fs::path& target) {
 
 class Replacement {
  public:
-  explicit Replacement(std::span<const FileContents> files) : files_(files), places_(files.size()) {
+  Replacement(std::span<const FileContents> files, const WaitNotice& on_wait)
+      : files_(files), places_(files.size()) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       places_[i].resolved = Resolve(files[i].target);
       places_[i].folder = FolderAt(places_[i].resolved.folder);
@@ -187,7 +194,7 @@ class Replacement {
     std::vector<Folder*> order;
     for (const auto& folder : folders_) order.push_back(folder.get());
     std::sort(order.begin(), order.end(), [](Folder* a, Folder* b) { return *a < *b; });
-    for (Folder* folder : order) Lock(*folder);
+    for (Folder* folder : order) Lock(*folder, on_wait);
     for (std::size_t i = 0; i < files.size(); ++i) Examine(i);
   }
   ~Replacement() {
@@ -304,10 +311,12 @@ class Replacement {
 
 struct Run::State {
   Replacement replacement;
-  explicit State(std::span<const FileContents> files) : replacement(files) {}
+  State(std::span<const FileContents> files, const WaitNotice& on_wait)
+      : replacement(files, on_wait) {}
 };
 
-Run::Run(std::span<const FileContents> files) : state_(std::make_unique<State>(files)) {}
+Run::Run(std::span<const FileContents> files, const WaitNotice& on_wait)
+    : state_(std::make_unique<State>(files, on_wait)) {}
 Run::~Run() = default;
 
 void Run::Write(std::size_t index, std::string_view contents) {

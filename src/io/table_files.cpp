@@ -8,14 +8,15 @@
 
 namespace dds {
 
-void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory) {
+void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory,
+                const WaitNotice& on_wait) {
   std::vector<FileContents> contents;
   for (const OutputFile& file : files) {
     std::filesystem::path target(file.name);
     if (!directory.empty()) target = directory / target;
     contents.push_back({std::move(target), file.contents});
   }
-  ReplaceFiles(contents);
+  ReplaceFiles(contents, on_wait);
 }
 
 void WriteTables(const Tables& tables, const std::filesystem::path& directory, TableFiles which) {

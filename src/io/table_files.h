@@ -8,15 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "file_replace.h"
 #include "tables.h"
 
 namespace dds {
 
 // Replaces `files` together, all or nothing, in `directory` (empty: the
-// current directory) by ReplaceFiles. A failure leaves every earlier file as
-// it was, but for the one case ReplaceFiles spells out in its message.
-// Throws FileError.
-void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory = {});
+// current directory) by ReplaceFiles, which calls `on_wait` where it waits
+// for another run. A failure leaves every earlier file as it was, but for the
+// one case ReplaceFiles spells out in its message. Throws FileError.
+void WriteFiles(const std::vector<OutputFile>& files, const std::filesystem::path& directory = {},
+                const WaitNotice& on_wait = {});
 
 // WriteFiles of the OutputFiles of `tables`: with an IF of 0 an existing
 // iftable.inc is left alone, content and time stamp.

@@ -7,6 +7,7 @@
 // The one place where the window reaches the core and the files.
 #include "table_files.h"
 #include "uses.h"
+#include "warnings.h"
 
 namespace {
 
@@ -68,7 +69,9 @@ void TForm1::bCalculateClick() {
   // Written all the same, as dds-tables does without --strict: the boxes then
   // tell of a finished run, and what in it to check.
   dds::WriteFiles(run.files);
-  if (!run.warnings.empty()) toolkit::ShowWarning(WarningText(run.warnings));
+  if (!run.warnings.empty()) {
+    toolkit::ShowWarning(WarningText(run.warnings) + "\n\n" + std::string(dds::kWrittenAllTheSame));
+  }
   toolkit::ShowMessage(dds::kCompletionMessage);
 }
 

@@ -99,6 +99,24 @@ def grouped(text):
     return sign + " ".join(groups) + point + decimals
 
 
+def shortest(text):
+    """The plain decimal with the fewest decimals that reads back as the double
+    of a plain decimal MHz text."""
+    value = round_double(Fraction(text))
+    decimals = 0
+    while round_double(Fraction(fixed(value, decimals))) != value:
+        decimals += 1
+    return fixed(value, decimals)
+
+
+def moved_six_left(text):
+    """A plain decimal divided by 10^6, written without needless zeros."""
+    whole, _, fraction = text.partition(".")
+    digits = whole.rjust(7, "0") + fraction
+    moved = (digits[:-6 - len(fraction)].lstrip("0") or "0") + "." + digits[-6 - len(fraction):]
+    return moved.rstrip("0").rstrip(".")
+
+
 def hz(q):
     """Hz to the microhertz, grouped."""
     return grouped(fixed(q, 6))
@@ -183,17 +201,6 @@ def extremes(clock, words, lo, hi):
     return (Fraction(best_max[0], q), best_max[1], Fraction(best_min[0], q), best_min[1])
 
 
-def wrap(text, width=78, indent=9):
-    lines, line = [], ""
-    for word in text.split(" "):
-        if line and len(line) + 1 + len(word) > width:
-            lines.append(line)
-            line = " " * indent + word
-        else:
-            line = line + " " + word if line else word
-    return "\n".join(lines + [line]) + "\n"
-
-
 def tables(clock, if_hz):
     """The rows (name, requested Hz, word), decade words and warnings."""
     warnings = []
@@ -207,7 +214,8 @@ def tables(clock, if_hz):
         if if_hz > clock / 2:
             warnings.append("The IF is above half the clock, so the synthesizer's output there "
                             "is an alias.")
-    if clock > 180000000:
+    # A crystal's 1000 ppm above the maximum is the maximum, calibrated.
+    if clock > 180180000:
         warnings.append("The clock is above the AD9851's maximum of 180 MHz.")
     wrapped, zero, words = [], [], []
     for decade in DECADES:
@@ -269,8 +277,6 @@ def report(clock_text, if_text, band=None):
                  f"{grouped(str(high_at))} Hz\n")
         text += (f"  minimum error:  {millihz(low).rjust(width)} mHz, first at "
                  f"{grouped(str(low_at))} Hz\n")
-    for warning in warnings:
-        text += "\n" + wrap("Warning: " + warning)
 
     as_json = {
         "clock_hz": Number(clock),
@@ -308,7 +314,16 @@ def calibration(clock_text, set_text, measured_text):
                         "output is an alias: the counter may have read another frequency than the "
                         "one the word makes.")
     ppm_text = grouped(fixed(ppm, 3))
-    if abs(ppm) > 1000:
+    # A measured frequency 10^5 times the set one was typed in Hz: its entry
+    # says so, first, and no warning blames the counter.
+    typed_in_hz = measured >= set_hz * 10 ** 5
+    if typed_in_hz:
+        read = shortest(measured_text)
+        warnings.insert(0, f"The measured frequency \"{measured_text[:40]}"
+                           f"{'...' if len(measured_text) > 40 else ''}\" was read as "
+                           f"{grouped(read)} MHz: entries are in MHz, so type "
+                           f"{moved_six_left(read)} for {grouped(read)} Hz.")
+    if abs(ppm) > 1000 and not typed_in_hz:
         warnings.append(f"The true clock is {ppm_text} ppm off the nominal one, and no crystal is "
                         "off by more than 1000 ppm: the counter may be reading another output, or "
                         "the frequency shifted by the IF. Keep the firmware's IF offset off while "
@@ -322,8 +337,6 @@ def calibration(clock_text, set_text, measured_text):
     text += f"True clock:     {hz(true_clock)} Hz\n"
     text += f"Offset:         {hz(offset)} Hz, {ppm_text} ppm\n"
     text += f"\nThe clock to type into the window or to give --clock: {mhz}\n"
-    for warning in warnings:
-        text += "\n" + wrap("Warning: " + warning)
     as_json = {
         "nominal_clock_hz": Number(clock), "set_hz": set_hz, "word": word, "hex": f"{word:08X}",
         "expected_hz": Number(expected), "measured_hz": Number(measured),
@@ -596,8 +609,6 @@ def plan(clock_text, if_text, from_text, to_text, lo, region=1):
         for row in rows:
             text += "".join("  " + row[i].rjust(widths[i]) for i in range(3)) + "  " + row[3] + "\n"
     text += bands_text(region, bands)
-    for warning in warnings:
-        text += "\n" + wrap("Warning: " + warning)
 
     as_json = {
         "clock_hz": Number(clock),
