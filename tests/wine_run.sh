@@ -15,6 +15,7 @@
 # Usage: wine_run.sh PROGRAM [ARGUMENT...]
 set -uo pipefail
 silence="${DDS_WINE_SILENCE:-60}"
+export WINEDEBUG="${WINEDEBUG:--all}" # wine's own chatter only when asked for
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 exec 4<&0 # a background job would otherwise read /dev/null
