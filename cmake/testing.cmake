@@ -28,6 +28,14 @@ if(NOT DDS_HAVE_GTEST)
   message(STATUS "GoogleTest not found: the GoogleTest programs are left out (Debian: libgtest-dev)")
 endif()
 
+# Under wine every test shares one wineserver, which lasts from before the
+# first test to after the last (tests/wine_server.sh; docs/testing.md): each
+# test requires the fixture wine_server, so that `ctest -R` keeps it too.
+set(DDS_TEST_FIXTURES "")
+if(CMAKE_CROSSCOMPILING AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR MATCHES "wine_run[.]sh$")
+  set(DDS_TEST_FIXTURES wine_server)
+endif()
+
 # dds_add_gtest(NAME SOURCE... [LABEL label] [OWN_MAIN] [LIBRARIES target...]
 #               [DEFINITIONS definition...] [DEPENDS target...] [ENVIRONMENT var=value...])
 # A GoogleTest program linked with dds_core, each of its tests a CTest entry
@@ -58,6 +66,9 @@ function(dds_add_gtest name)
     target_link_options(${name} PRIVATE -sNODERAWFS=1)
   endif()
   set(properties LABELS ${arg_LABEL})
+  if(DDS_TEST_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED ${DDS_TEST_FIXTURES})
+  endif()
   if(arg_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
@@ -82,6 +93,10 @@ function(dds_add_test name)
     add_test(NAME ${name} COMMAND ${arg_COMMAND})
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} ${arg_PROPERTIES})
+  if(DDS_TEST_FIXTURES)
+    # Added to those that the test names itself.
+    set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED ${DDS_TEST_FIXTURES})
+  endif()
   if(arg_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
   endif()

@@ -9,6 +9,10 @@ reference="$1"
 shift
 [ "${1:-}" = "--" ] && shift
 other=("$@")
+# An emulator that runs a launch again (tests/wine_run.sh) notes it on this
+# script's standard error, not in the standard error compared.
+exec 9>&2
+export DDS_WINE_NOTES_FD=9
 
 cases=(
   "50|10.7" "180|10.7" "180|0.455" "125|9" "30|1.6" "50|50" "50|75" "4294.967296|0.0000025"

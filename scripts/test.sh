@@ -65,7 +65,13 @@ run_stage() {
       ;;
     mingw)
       native_dds_tables
+      local retries=build/mingw/wine-retries.log
+      rm -f "$retries"
       suite mingw
+      if [ -s "$retries" ]; then
+        echo "wine failed $(wc -l <"$retries") launches, which were run again:"
+        cat "$retries"
+      fi
       scripts/check-windows-zip.sh build/mingw
       ;;
     wasm)

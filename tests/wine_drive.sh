@@ -10,9 +10,11 @@
 # Close ends it. Then, on an 800 × 600 screen, the window opens moved just
 # enough to lie on it.
 # Usage: wine_drive.sh PATH/TO/dds-calculator.exe PATH/TO/host/dds-tables
-# Needs wine, Xvfb, openbox and xdotool; WINEPREFIX names the prefix to use.
+# Needs wine, Xvfb, openbox and xdotool; WINEPREFIX names the prefix to use,
+# whose wineserver may serve other tests at the same time: the drive ends
+# only the calculator that it started, never the server.
 set -euo pipefail
-for tool in wine wineserver Xvfb openbox xdotool xwininfo; do
+for tool in wine Xvfb openbox xdotool xwininfo; do
   if ! command -v "$tool" >/dev/null; then
     # CI installs them all; a missing one there is a broken set-up, not a skip.
     [ -n "${CI:-}" ] && { echo "FAIL: $tool missing in CI" >&2; exit 1; }
@@ -36,15 +38,12 @@ pass() { passed=$((passed + 1)); }
 start_virtual_desktop
 export WINEDEBUG=-all
 : "${WINEPREFIX:?WINEPREFIX must name the wine prefix}"
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
 
 app_ended() { ! kill -0 "$app" 2>/dev/null; }
 
 # Starts the calculator in $work/run at a resolution of $1 DPI.
 start() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  wineserver -w
   mkdir -p "$work/run"
   (cd "$work/run" && exec wine "$calculator" >"$work/app.log" 2>&1) &
   app=$!
@@ -57,8 +56,6 @@ start() {
 stop() {
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  wineserver -w
   app=""
 }
 

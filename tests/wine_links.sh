@@ -15,6 +15,9 @@ host="$(realpath "$3")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all
+# A launch that the emulator runs again is noted here, not in what is compared.
+exec 9>&2
+export DDS_WINE_NOTES_FD=9
 fail() {
   echo "FAIL: $*" >&2
   exit 1

@@ -16,7 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained .exe: no MinGW runtime DLLs to ship or to find under wine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# The programs run through tests/wine_run.sh, which runs a launch once more
+# where wine itself failed it (docs/testing.md).
 find_program(DDS_WINE wine)
 if(DDS_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${DDS_WINE})
+  cmake_path(SET CMAKE_CROSSCOMPILING_EMULATOR NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../../tests/wine_run.sh")
 endif()
