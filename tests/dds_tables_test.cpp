@@ -929,7 +929,7 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--\x1B[31mfoo\n"}, "unrecognized option '--\\e[31mfoo\\n'"},
       {{"--report", "--output-dir", "x"}, "--report writes no files: it takes no --output-dir"},
       {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
-      {{"--format", "json"}, "--format needs --report, --calibrate, --plan or --check"},
+      {{"--format", "json"}, "--format needs --report, --calibrate, --plan, --check or --tune"},
       {{"--to", "1"}, "--to needs --report or --plan"},
       {{"--region", "2"}, "--region needs --plan"},
       {{"--report", "--format", "xml"}, "invalid argument 'xml' for '--format' (text or json)"},

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,32 @@ int CheckRun(const Options& options) {
   return 0;
 }
 
+// Each frequency as typed, and those of standard input's lines for "-": the
+// list is read before anything is tuned, and refused whole if too long.
+int TuneRun(const Options& options) {
+  dds::TuneEntries entries{options.clock, {}, options.tune_if};
+  if (options.lo) entries.lo = *options.lo;
+  std::string list;  // standard input, which the entries view
+  for (const std::string& frequency : options.frequencies) {
+    if (frequency != "-") {
+      entries.frequencies.push_back({frequency});
+      continue;
+    }
+    list = dds::ReadStandardInputAtMost(dds::kLargestFrequencyList + 1);
+    if (list.size() > dds::kLargestFrequencyList) {
+      throw std::runtime_error(dds::OversizedFrequencyList(dds::kStandardInputName));
+    }
+    for (const dds::TuneFrequency& line : dds::FrequencyLines(list)) {
+      entries.frequencies.push_back(line);
+    }
+  }
+  const dds::Tunings tunings = dds::Tune(entries);
+  if (!StrictAllowsResult(tunings.warnings, options)) return cli::kFailure;
+  console::Out(options.format == Format::kJson ? dds::TuningsJson(tunings)
+                                               : dds::TuningsText(tunings));
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   try {
     const Options options = cli::ParseArguments(argc, argv);
@@ -130,6 +157,8 @@ int Run(int argc, char** argv) {
         return PlanRun(options);
       case Mode::kCheck:
         return CheckRun(options);
+      case Mode::kTune:
+        return TuneRun(options);
       case Mode::kWrite:
         break;
     }
