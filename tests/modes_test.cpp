@@ -471,6 +471,84 @@ TEST(CheckModeTest, FailuresNameTheFile) {
 
 // Options that another mode takes, or that no mode takes together, are a
 // mistake in the arguments, as today's modes refuse theirs.
+// dds-tables --tune prints the core's tunings byte for byte, in both formats,
+// of frequencies given as operands and read from standard input, in the
+// order given; the warnings are in the output, as the report's are.
+TEST(TuneModeTest, PrintsTheTuningsOfTheCore) {
+  ScratchDir cwd;
+  WriteFile(cwd.path() / "band.txt", "7.000\r\n7.1 MHz\n\n7.2\n");
+  const std::string list = "7.000\r\n7.1 MHz\n\n7.2\n";
+  struct Case {
+    std::vector<std::string> args;
+    TuneEntries entries;
+  };
+  const Case cases[] = {
+      {{"-c", "180", "14.074"}, {"180", {{"14.074"}}}},
+      {{"-c", "180", "-i", "9", "--lo", "if-rf", "1.8", "3.5"},
+       {"180", {{"1.8"}, {"3.5"}}, "9", "if-rf"}},
+      {{"-c", "50x", "-i", "10.7", "14.3"}, {"50x", {{"14.3"}}, "10.7"}},
+      {{"-c", "180", "3.5", "-", "28"},
+       {"180", {{"3.5"}, {"7.000", 1}, {"7.1 MHz", 2}, {"7.2", 4}, {"28"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    const Tunings tunings = Tune(c.entries);
+    for (const char* format : {"text", "json"}) {
+      std::vector<std::string> args = {"--tune", "--format", format};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ProgramResult result = RunWithInput(args, cwd, "band.txt");
+      EXPECT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.out,
+                std::string(format) == "json" ? TuningsJson(tunings) : TuningsText(tunings));
+    }
+  }
+}
+
+TEST(TuneModeTest, StrictAndErrors) {
+  ScratchDir cwd;
+  // --strict: any warning is an error, and nothing is printed.
+  const ProgramResult strict = RunTool({"--tune", "--strict", "-c", "50", "7", "30"}, cwd);
+  EXPECT_EQ(strict.exit_code, 1);
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err,
+            "dds-tables: error: the frequency 30 MHz is at or above half the clock, 25 MHz, where "
+            "the synthesizer's output is an alias\n"
+            "dds-tables: error: --strict: no result was printed\n");
+  EXPECT_EQ(RunTool({"--tune", "--strict", "-c", "50", "7", "24"}, cwd).exit_code, 0);
+
+  // An entry it cannot tune is a mistake in the arguments, named.
+  const ProgramResult odd = RunTool({"--tune", "-c", "180", "7.000005"}, cwd);
+  EXPECT_EQ(odd.exit_code, 2);
+  EXPECT_EQ(odd.out, "");
+  EXPECT_EQ(odd.err,
+            "dds-tables: error: the frequency \"7.000005\" is 7 000 005.000000 Hz, but the "
+            "firmware tunes only to multiples of 10 Hz from 10 Hz to 99 999 990 Hz\n" +
+                kTryHelp);
+  WriteFile(cwd.path() / "list.txt", "7\n\n9.5\n");
+  const ProgramResult line =
+      RunWithInput({"--tune", "-c", "180", "-i", "9", "--lo", "if-rf", "-"}, cwd, "list.txt");
+  EXPECT_EQ(line.exit_code, 2);
+  EXPECT_EQ(line.err,
+            "dds-tables: error: the LO mode if-rf needs every frequency below the IF, 9 MHz, but "
+            "the frequency on line 3 of standard input \"9.5\" is 9.5 MHz\n" +
+                kTryHelp);
+  WriteFile(cwd.path() / "empty.txt", "\n\n");
+  EXPECT_EQ(RunWithInput({"--tune", "-"}, cwd, "empty.txt").err,
+            "dds-tables: error: no frequency to tune to was given: give at least one, in MHz\n" +
+                kTryHelp);
+
+  // A list larger than any is refused before it is read to its end.
+  WriteFile(cwd.path() / "huge.txt", std::string(kLargestFrequencyList + 1, '\n'));
+  const ProgramResult huge = RunWithInput({"--tune", "-"}, cwd, "huge.txt");
+  EXPECT_EQ(huge.exit_code, 1);
+  EXPECT_EQ(huge.out, "");
+  EXPECT_EQ(huge.err,
+            "dds-tables: error: cannot read standard input: it is larger than 16 MiB, more than "
+            "any list of frequencies to tune to\n");
+  std::filesystem::remove(cwd.path() / "huge.txt");
+}
+
 TEST(ModesTest, OptionsOfAnotherModeAreRefused) {
   struct Case {
     std::vector<std::string> args;
