@@ -19,6 +19,7 @@
 #include "check.h"
 #include "json.h"
 #include "plan.h"
+#include "tune.h"
 #include "uses.h"
 
 namespace {
@@ -195,6 +196,41 @@ const char* dds_check(const char* text, std::size_t text_size, const char* clock
     } catch (const dds::ClockNeededError& e) {
       return {{"ok", false}, {"error", PageMessage(e.what())}};
     }
+  });
+}
+
+// One frequency's word: {"ok": true, "figures": {"requested", "lo" (null
+// without an IF), "columns", "rows": the summed word's and the direct word's,
+// each its kind and then the cells of the text's table}, "json": the text of
+// dds-tables --tune --format json, "warnings"}. An empty `lo` is no IF: the
+// word is the frequency's own; else the LO's, in that mode.
+const char* dds_tune(const char* clock, std::size_t clock_size, const char* if_text,
+                     std::size_t if_size, const char* lo, std::size_t lo_size,
+                     const char* frequency, std::size_t frequency_size) {
+  return Run([&]() -> nlohmann::ordered_json {
+    dds::TuneEntries entries{{clock, clock_size}, {{{frequency, frequency_size}}}};
+    if (lo_size > 0) {
+      entries.intermediate = std::string_view(if_text, if_size);
+      entries.lo = std::string_view(lo, lo_size);
+    }
+    const dds::Tunings tunings = dds::Tune(entries);
+    const dds::TuningFigures f = dds::MakeTuningFigures(tunings).front();
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const auto& [kind, word] : {std::pair{"summed", &f.summed}, {"direct", &f.direct}}) {
+      rows.push_back({kind, word->hex, word->word, word->actual, word->error});
+    }
+    nlohmann::ordered_json columns = nlohmann::ordered_json::array();
+    for (std::size_t i = 1; i < dds::kTuneColumns.size(); ++i) {
+      columns.push_back(dds::kTuneColumns[i]);
+    }
+    return {{"ok", true},
+            {"figures",
+             {{"requested", f.requested},
+              {"lo", tunings.lo ? nlohmann::ordered_json(f.lo) : nlohmann::ordered_json(nullptr)},
+              {"columns", columns},
+              {"rows", rows}}},
+            {"json", dds::TuningsJson(tunings)},
+            {"warnings", tunings.warnings}};
   });
 }
 

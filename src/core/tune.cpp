@@ -2,6 +2,7 @@
 #include "tune.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "extended.h"
@@ -188,23 +189,46 @@ class Arithmetic {
 
   // The exact decimal of value, as JsonNumberText writes it.
   void AppendExact(std::string& out, const Scaled& value) const {
-    Wide magnitude = value.magnitude;
-    int k = k_;
-    while (k > 0 && (magnitude & 1) == 0 && magnitude != 0) {
-      magnitude >>= 1;
-      --k;
+    if (value.magnitude == 0) {
+      out += '0';
+      return;
     }
-    if (magnitude == 0) k = 0;
-    if (value.negative && magnitude != 0) out += '-';
-    AppendDigits(out, magnitude >> k);
+    // In lowest terms: n / 2^k with n odd, or k = 0. Its decimals then end
+    // after exactly k digits.
+    const auto low = static_cast<std::uint64_t>(value.magnitude);
+    const int zeros = low != 0 ? std::countr_zero(low)
+                               : 64 + std::countr_zero(static_cast<std::uint64_t>(
+                                          value.magnitude >> 64));
+    const int k = k_ - std::min(zeros, k_);
+    const Wide magnitude = value.magnitude >> (k_ - k);
+    char text[192];
+    char* next = text;
+    if (value.negative) *next++ = '-';
+    char whole[40];
+    const char* const first = WriteDigits(whole + sizeof whole, magnitude >> k);
+    next = std::copy(first, static_cast<const char*>(whole + sizeof whole), next);
     if (k > 0) {
-      out += '.';
+      *next++ = '.';
+      // Many digits at a time: the fraction times 10^chunk stays below 2^127.
       const Wide mask = (static_cast<Wide>(1) << k) - 1;
-      for (Wide fraction = magnitude & mask; fraction != 0; fraction &= mask) {
-        fraction *= 10;
-        out += static_cast<char>('0' + static_cast<int>(fraction >> k));
+      const int chunk = std::min(19, 3 * (127 - k) / 10);
+      std::uint64_t scale = 1;
+      for (int i = 0; i < chunk; ++i) scale *= 10;
+      Wide fraction = magnitude & mask;
+      for (int left = k; left > 0;) {
+        fraction *= scale;
+        std::uint64_t digits = static_cast<std::uint64_t>(fraction >> k);
+        fraction &= mask;
+        char part[19];
+        for (int i = chunk - 1; i >= 0; --i, digits /= 10) {
+          part[i] = static_cast<char>('0' + static_cast<int>(digits % 10));
+        }
+        const int take = std::min(chunk, left);
+        next = std::copy(part, part + take, next);
+        left -= take;
       }
     }
+    out.append(text, static_cast<std::size_t>(next - text));
   }
 
  private:
