@@ -128,9 +128,9 @@ int TuneRun(const Options& options) {
     if (list.size() > dds::kLargestFrequencyList) {
       throw std::runtime_error(dds::OversizedFrequencyList(dds::kStandardInputName));
     }
-    for (const dds::TuneFrequency& line : dds::FrequencyLines(list)) {
-      entries.frequencies.push_back(line);
-    }
+    const std::vector<dds::TuneFrequency> lines = dds::FrequencyLines(list);
+    entries.frequencies.reserve(options.frequencies.size() + lines.size());
+    entries.frequencies.insert(entries.frequencies.end(), lines.begin(), lines.end());
   }
   const dds::Tunings tunings = dds::Tune(entries);
   if (!StrictAllowsResult(tunings.warnings, options)) return cli::kFailure;

@@ -160,9 +160,8 @@ class Arithmetic {
     return TargetHz(requested_hz) * 2 >= ExactValue(clock_hz_);
   }
 
-  // round(value × 10^6), its point `places` from the right, grouped: the
-  // text of HzText(value) for places 6, and of MilliHzText(value) for 3.
-  void AppendRounded(std::string& out, const Scaled& value, int places) const {
+  // round(value × 10^6), ties to even, of the magnitude.
+  Wide Rounded(const Scaled& value) const {
     const Wide scaled = value.magnitude * 1000000;
     Wide whole = scaled >> k_;
     if (k_ > 0) {
@@ -170,6 +169,25 @@ class Arithmetic {
       const Wide half = static_cast<Wide>(1) << (k_ - 1);
       if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
     }
+    return whole;
+  }
+
+  // The length of AppendRounded's text, without writing it.
+  std::size_t RoundedSize(const Scaled& value, int places) const {
+    const Wide whole = Rounded(value);
+    char buffer[48];
+    const auto digits = static_cast<std::size_t>(buffer + sizeof buffer -
+                                                 WriteDigits(buffer + sizeof buffer, whole));
+    const std::size_t before =
+        std::max(digits, static_cast<std::size_t>(places) + 1) - static_cast<std::size_t>(places);
+    return (value.negative && whole != 0 ? 1 : 0) + before + (before - 1) / 3 + 1 +
+           static_cast<std::size_t>(places);
+  }
+
+  // round(value × 10^6), its point `places` from the right, grouped: the
+  // text of HzText(value) for places 6, and of MilliHzText(value) for 3.
+  void AppendRounded(std::string& out, const Scaled& value, int places) const {
+    const Wide whole = Rounded(value);
     // The digits, with zeros before them to reach one before the point.
     char digits[48];
     char* const end = digits + sizeof digits;
@@ -196,9 +214,9 @@ class Arithmetic {
     // In lowest terms: n / 2^k with n odd, or k = 0. Its decimals then end
     // after exactly k digits.
     const auto low = static_cast<std::uint64_t>(value.magnitude);
-    const int zeros = low != 0 ? std::countr_zero(low)
-                               : 64 + std::countr_zero(static_cast<std::uint64_t>(
-                                          value.magnitude >> 64));
+    const int zeros =
+        low != 0 ? std::countr_zero(low)
+                 : 64 + std::countr_zero(static_cast<std::uint64_t>(value.magnitude >> 64));
     const int k = k_ - std::min(zeros, k_);
     const Wide magnitude = value.magnitude >> (k_ - k);
     char text[192];
@@ -303,6 +321,37 @@ class Figuring {
         out += MilliHzText(actual - target);
         ends.push_back(out.size());
       }
+    }
+  }
+
+  // The length of each cell of `tuning` as AppendCells writes it, without
+  // writing the figures where the fast integers tell their lengths.
+  void CellSizes(std::array<std::size_t, kCellCount>& sizes, const Tuning& tuning,
+                 std::string& scratch, CellEnds& ends) const {
+    if (!arithmetic_.fast()) {
+      scratch.clear();
+      ends.clear();
+      AppendCells(scratch, ends, tuning);
+      for (std::size_t i = 0; i < kCellCount; ++i) sizes[i] = ends[i] - (i == 0 ? 0 : ends[i - 1]);
+      return;
+    }
+    const auto digits = [](std::uint64_t value) {
+      std::size_t count = 1;
+      for (value /= 10; value != 0; value /= 10) ++count;
+      return count;
+    };
+    const std::size_t requested = digits(tuning.requested_hz);
+    sizes[kRequestedCell] = requested + (requested - 1) / 3;
+    const Scaled target = arithmetic_.Target(tuning.requested_hz);
+    sizes[kLoCell] = tunings_.lo ? arithmetic_.RoundedSize(target, kHzDecimals) : 0;
+    std::size_t cell = kSummedHexCell;
+    for (const Word word : {tuning.word, tuning.direct_word}) {
+      const Scaled actual = arithmetic_.Actual(word);
+      sizes[cell++] = kWordBits / 4;
+      sizes[cell++] = digits(word);
+      sizes[cell++] = arithmetic_.RoundedSize(actual, kHzDecimals);
+      sizes[cell++] =
+          arithmetic_.RoundedSize(Arithmetic::Difference(actual, target), kMilliHzDecimals);
     }
   }
 
@@ -494,8 +543,8 @@ std::string TuningsText(const Tunings& tunings) {
   // The table: each column as wide as its widest cell, the kind of word to
   // the left and the figures to the right, as Columns lays them out. A list
   // may hold a million frequencies, so there is no string for each cell: the
-  // cells of one tuning at a time are made twice, for the widths and then
-  // for the lines.
+  // widths come from the cells' lengths, and then the cells of one tuning at
+  // a time are written into the lines.
   const Figuring figuring(tunings);
   std::string cells;
   CellEnds ends;
@@ -530,11 +579,12 @@ std::string TuningsText(const Tunings& tunings) {
   std::vector<std::size_t> width(columns.size());
   for (std::size_t c = 0; c < columns.size(); ++c) width[c] = names[c].size();
   width[kind] = std::max<std::size_t>(width[kind], 6);
+  std::array<std::size_t, kCellCount> sizes{};
   for (const Tuning& tuning : tunings.tunings) {
-    make_cells(tuning);
+    figuring.CellSizes(sizes, tuning, cells, ends);
     for (std::size_t c = 0; c < columns.size(); ++c) {
       for (const std::size_t i : {columns[c].summed, columns[c].direct}) {
-        if (i != kCellCount) width[c] = std::max(width[c], cell(i).size());
+        if (i != kCellCount) width[c] = std::max(width[c], sizes[i]);
       }
     }
   }

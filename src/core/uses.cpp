@@ -205,6 +205,7 @@ Tunings Tune(const TuneEntries& entries) {
 
 std::vector<TuneFrequency> FrequencyLines(std::string_view text) {
   std::vector<TuneFrequency> frequencies;
+  frequencies.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t line = 0;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
