@@ -165,7 +165,6 @@ TEST(TuneTest, EntriesItCannotTuneAreNamed) {
        "The LO mode if-rf needs every frequency below the IF, 9 MHz, but the frequency \"9\" is "
        "9 MHz."},
       {{"180", {{"7"}}, "9", "rf*if"}, "The LO mode \"rf*if\" is none of rf+if, rf-if and if-rf."},
-      {{"180", {}}, "No frequency to tune to was given: give at least one, in MHz."},
   };
   for (const Refused& c : cases) {
     try {
@@ -174,6 +173,15 @@ TEST(TuneTest, EntriesItCannotTuneAreNamed) {
     } catch (const EntryError& e) {
       EXPECT_EQ(e.what(), c.message);
     }
+  }
+  // No frequency at all. (Apart from the table, where GCC 12 at -O3 warns
+  // falsely of an empty list.)
+  TuneEntries none{"180", {}};
+  try {
+    Tune(none);
+    ADD_FAILURE() << "tuned to no frequency";
+  } catch (const EntryError& e) {
+    EXPECT_STREQ(e.what(), "No frequency to tune to was given: give at least one, in MHz.");
   }
   // A clock of 0 is the fault it is in every use.
   EXPECT_THROW(Tune({"0", {{"7"}}}), DivisionByZeroError);
