@@ -141,6 +141,45 @@ void BM_PlanWidestBandEveryStep(benchmark::State& state, const char* clock_text)
 }
 BENCHMARK_CAPTURE(BM_PlanWidestBandEveryStep, 180MHz, "180")->Unit(benchmark::kMillisecond);
 
+// A list of 100 000 frequencies as standard input gives it, tuned and
+// written as text or as JSON: the whole of dds-tables --tune - but the
+// process and its input and output. A calibrated clock, whose value has all
+// 53 bits, and a clock and IF beyond every receiver's, whose figures take
+// the rationals.
+std::string FrequencyList(std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t hz = 1800000 + (i * 2654435761u) % 28200000;  // HF, 10 Hz steps
+    const std::string digits = std::to_string(hz / 10);
+    list += digits.substr(0, digits.size() - 5) + "." + digits.substr(digits.size() - 5) + "\n";
+  }
+  return list;
+}
+
+void BM_TuneList(benchmark::State& state, const char* clock, const char* if_mhz, bool json) {
+  const std::string list = FrequencyList(static_cast<std::size_t>(state.range(0)));
+  dds::TuneEntries entries{clock, {}};
+  if (*if_mhz != 0) entries.intermediate = if_mhz;
+  for (auto _ : state) {
+    entries.frequencies = dds::FrequencyLines(list);
+    const dds::Tunings tunings = dds::Tune(entries);
+    benchmark::DoNotOptimize(json ? dds::TuningsJson(tunings) : dds::TuningsText(tunings));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_TuneList, text_calibrated_180MHz, "180.001093220", "", false)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TuneList, json_calibrated_180MHz, "180.001093220", "", true)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TuneList, text_lo_180MHz_9MHz, "180.001093220", "9", false)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TuneList, text_rationals_1e30MHz, "1000000000000000000000000000000", "", false)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
 // The check of a table as large as the check reads (1 MiB), and of a quarter
 // of that, made of lines that are legal but as costly as lines can be: a time
 // that grows by much more than four between the two sizes is a cost that

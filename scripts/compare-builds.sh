@@ -89,5 +89,25 @@ for clock in 50 180 66.66 49.99997; do
   compare "--check, tables of a $clock MHz clock"
 done
 
+# Tunings, on the fast integers (receivers' clocks) and off them (a clock and
+# an IF beyond any hardware), as operands and as a list on standard input.
+tunings=(
+  "-c 180 7.074 14.07415 0.00001 99.99999" "-c 180.001093220 -i 9 --lo rf+if 1.8 30"
+  "-c 125 -i 10.7000003 --lo rf-if 14 50.1" "-c 180 -i 45 --lo if-rf 0.1 30"
+  "-c 1000000000000000000000000000000 7 99.99999" "-c 180 -i 10000000000 --lo if-rf 7 30"
+  "-c 50 25 30 7O"
+)
+printf '1.8\r\n3.5\n\n7.074\n14.07415\n28.5\n' >"$work/list.txt"
+for tuning in "${tunings[@]}"; do
+  read -r -a args <<<"$tuning"
+  for side in a b; do rm -rf "${work:?}/$side" && mkdir "$work/$side"; done
+  for format in text json; do
+    (cd "$work/a" && "$reference" --tune "${args[@]}" - --format "$format" <"$work/list.txt" >"tune.$format" 2>&1)
+    (cd "$work/b" && "${other[@]}" --tune "${args[@]}" - --format "$format" <"$work/list.txt" >"tune.$format" 2>&1)
+  done
+  for side in a b; do strip_cr "$work/$side"/tune.*; done
+  compare "--tune $tuning"
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

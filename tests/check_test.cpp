@@ -700,7 +700,7 @@ TEST(CheckTest, JsonHoldsTheExactValues) {
     for (const auto& item : object.items()) names.push_back(item.key());
     return names;
   };
-  EXPECT_EQ(keys(json), (std::vector<std::string>{"clock", "files", "warnings"}));
+  EXPECT_EQ(keys(json), (std::vector<std::string>{"schema", "clock", "files", "warnings"}));
   const auto& clock = json["clock"];
   EXPECT_EQ(keys(clock),
             (std::vector<std::string>{"given", "clock_hz", "clock_mhz", "clock_from_hz",
@@ -710,8 +710,10 @@ TEST(CheckTest, JsonHoldsTheExactValues) {
   EXPECT_EQ(clock["rounding"], "floor");
   EXPECT_EQ(clock["fitting_words"], 8);
   EXPECT_EQ(clock["stated_words"], 8);
-  const std::vector<std::pair<std::string, std::string>> numbers = NumbersOf(text);
-  ASSERT_GE(numbers.size(), 5u);
+  std::vector<std::pair<std::string, std::string>> numbers = NumbersOf(text);
+  ASSERT_GE(numbers.size(), 6u);
+  EXPECT_EQ(numbers[0], (std::pair<std::string, std::string>{"schema", "1"}));
+  numbers.erase(numbers.begin());  // the figures come after it
   EXPECT_EQ(numbers[0], (std::pair<std::string, std::string>{"clock_hz", "125000000"}));
   EXPECT_EQ(numbers[1].first, "clock_from_hz");
   EXPECT_EQ(numbers[1].second, DecimalOf(Q(check.inferred->interval.from_hz)));

@@ -1072,7 +1072,7 @@ TEST(DdsTablesTest, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"--\x1B[31mfoo\n"}, "unrecognized option '--\\e[31mfoo\\n'"},
       {{"--report", "--output-dir", "x"}, "--report writes no files: it takes no --output-dir"},
       {{"--report", "-q"}, "--report writes no files: it takes no --quiet"},
-      {{"--format", "json"}, "--format needs --report, --calibrate, --plan or --check"},
+      {{"--format", "json"}, "--format needs --report, --calibrate, --plan, --check or --tune"},
       {{"--to", "1"}, "--to needs --report or --plan"},
       {{"--region", "2"}, "--region needs --plan"},
       {{"--report", "--format", "xml"}, "invalid argument 'xml' for '--format' (text or json)"},
@@ -1140,8 +1140,9 @@ TEST(DdsTablesTest, HelpFitsEightyColumnsAndShowsTheDefaults) {
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     for (const char* shown :
          {"-c, --clock=TEXT        reference clock in MHz, read as the window reads it;\n"
-          "                            needed to write the tables (default 50 for\n"
-          "                            --report, --calibrate and --plan)\n",
+          "                            needed to write the tables and for --tune\n"
+          "                            (default 50 for --report, --calibrate and\n"
+          "                            --plan)\n",
           "-i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
           "                            (default 10.7)\n",
           "-o, --output-dir=DIR", "-q, --quiet", "--format=text|json", "(default text)",

@@ -498,6 +498,85 @@ TEST(CheckModeTest, FailuresNameTheFile) {
 
 // Options that another mode takes, or that no mode takes together, are a
 // mistake in the arguments, as today's modes refuse theirs.
+// dds-tables --tune prints the core's tunings byte for byte, in both formats,
+// of frequencies given as operands and read from standard input, in the
+// order given; the warnings on standard error in both, the JSON keeping its
+// list, as the report's are.
+TEST(TuneModeTest, PrintsTheTuningsOfTheCore) {
+  ScratchDir cwd;
+  WriteFile(cwd.path() / "band.txt", "7.000\r\n7.1 MHz\n\n7.2\n");
+  const std::string list = "7.000\r\n7.1 MHz\n\n7.2\n";
+  struct Case {
+    std::vector<std::string> args;
+    TuneEntries entries;
+  };
+  const Case cases[] = {
+      {{"-c", "180", "14.074"}, {"180", {{"14.074"}}}},
+      {{"-c", "180", "-i", "9", "--lo", "if-rf", "1.8", "3.5"},
+       {"180", {{"1.8"}, {"3.5"}}, "9", "if-rf"}},
+      {{"-c", "50x", "-i", "10.7", "14.3"}, {"50x", {{"14.3"}}, "10.7"}},
+      {{"-c", "180", "3.5", "-", "28"},
+       {"180", {{"3.5"}, {"7.000", 1}, {"7.1 MHz", 2}, {"7.2", 4}, {"28"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    const Tunings tunings = Tune(c.entries);
+    for (const char* format : {"text", "json"}) {
+      std::vector<std::string> args = {"--tune", "--format", format};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ProgramResult result = RunWithInput(args, cwd, "band.txt");
+      EXPECT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_EQ(result.err, Printed(nlohmann::json(tunings.warnings), false));
+      EXPECT_EQ(result.out,
+                std::string(format) == "json" ? TuningsJson(tunings) : TuningsText(tunings));
+    }
+  }
+}
+
+TEST(TuneModeTest, StrictAndErrors) {
+  ScratchDir cwd;
+  // --strict: any warning is an error, and nothing is printed.
+  const ProgramResult strict = RunTool({"--tune", "--strict", "-c", "50", "7", "30"}, cwd);
+  EXPECT_EQ(strict.exit_code, 1);
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err,
+            "dds-tables: error: the frequency 30 MHz is at or above half the clock, 25 MHz, where "
+            "the synthesizer's output is an alias\n"
+            "dds-tables: error: --strict: no result was printed\n");
+  EXPECT_EQ(RunTool({"--tune", "--strict", "-c", "50", "7", "24"}, cwd).exit_code, 0);
+
+  // An entry it cannot tune is a mistake in the arguments, named.
+  const ProgramResult odd = RunTool({"--tune", "-c", "180", "7.000005"}, cwd);
+  EXPECT_EQ(odd.exit_code, 2);
+  EXPECT_EQ(odd.out, "");
+  EXPECT_EQ(odd.err,
+            "dds-tables: error: the frequency \"7.000005\" is 7 000 005.000000 Hz, but the "
+            "firmware tunes only to multiples of 10 Hz from 10 Hz to 99 999 990 Hz\n" +
+                kTryHelp);
+  WriteFile(cwd.path() / "list.txt", "7\n\n9.5\n");
+  const ProgramResult line =
+      RunWithInput({"--tune", "-c", "180", "-i", "9", "--lo", "if-rf", "-"}, cwd, "list.txt");
+  EXPECT_EQ(line.exit_code, 2);
+  EXPECT_EQ(line.err,
+            "dds-tables: error: the LO mode if-rf needs every frequency below the IF, 9 MHz, but "
+            "the frequency on line 3 of standard input \"9.5\" is 9.5 MHz\n" +
+                kTryHelp);
+  WriteFile(cwd.path() / "empty.txt", "\n\n");
+  EXPECT_EQ(RunWithInput({"--tune", "-c", "180", "-"}, cwd, "empty.txt").err,
+            "dds-tables: error: no frequency to tune to was given: give at least one, in MHz\n" +
+                kTryHelp);
+
+  // A list larger than any is refused before it is read to its end.
+  WriteFile(cwd.path() / "huge.txt", std::string(kLargestFrequencyList + 1, '\n'));
+  const ProgramResult huge = RunWithInput({"--tune", "-c", "180", "-"}, cwd, "huge.txt");
+  EXPECT_EQ(huge.exit_code, 1);
+  EXPECT_EQ(huge.out, "");
+  EXPECT_EQ(huge.err,
+            "dds-tables: error: cannot read standard input: it is larger than 16 MiB, more than "
+            "any list of frequencies to tune to\n");
+  std::filesystem::remove(cwd.path() / "huge.txt");
+}
+
 TEST(ModesTest, OptionsOfAnotherModeAreRefused) {
   struct Case {
     std::vector<std::string> args;
@@ -521,7 +600,7 @@ TEST(ModesTest, OptionsOfAnotherModeAreRefused) {
        "invalid argument 'xml' for '--format' (text, json or svg)"},
       {with(plan, {"--check"}), "--plan and --check exclude each other"},
       {{"--report", "--plan"}, "--report and --plan exclude each other"},
-      {{"--lo", "rf-if"}, "--lo needs --plan"},
+      {{"--lo", "rf-if"}, "--lo needs --plan or --tune"},
       {{"--report", "--format", "svg"}, "invalid argument 'svg' for '--format' (text or json)"},
       {{"--check"}, "--check needs a FILE to read (- for standard input)"},
       {{"--check", "-", "x.inc", "-"}, "--check reads standard input (-) only once"},
@@ -529,11 +608,21 @@ TEST(ModesTest, OptionsOfAnotherModeAreRefused) {
       {{"--check", "-q", "x.inc"}, "--check writes no files: it takes no --quiet"},
       {{"--check", "-o", "x", "x.inc"}, "--check writes no files: it takes no --output-dir"},
       {{"--check", "--from", "1", "x.inc"}, "--from needs --report or --plan"},
-      {{"--check", "--lo", "rf+if", "x.inc"}, "--lo needs --plan"},
+      {{"--check", "--lo", "rf+if", "x.inc"}, "--lo needs --plan or --tune"},
       {{"--check", "--format", "svg", "x.inc"},
        "invalid argument 'svg' for '--format' (text or json)"},
       {{"--msb-first"}, "--msb-first needs --check"},
       {{"--calibrate", "--check", "x.inc"}, "--calibrate and --check exclude each other"},
+      {{"--tune"}, "--tune needs a frequency in MHz to tune to (- for standard input)"},
+      {{"--tune", "-", "7", "-"}, "--tune reads standard input (-) only once"},
+      {{"--tune", "--lo", "rf-if", "7"},
+       "--tune takes --lo only with --if: without an IF each word is the frequency's own"},
+      {{"--tune", "-q", "7"}, "--tune writes no files: it takes no --quiet"},
+      {{"--tune", "--from", "1", "7"}, "--from needs --report or --plan"},
+      {{"--tune", "--format", "svg", "7"}, "invalid argument 'svg' for '--format' (text or json)"},
+      {{"--tune", "--check", "7"}, "--tune and --check exclude each other"},
+      {{"--tune", "7"}, "--tune needs --clock, the DDS clock in MHz (as -c 180)"},
+      {{"--tune", "-i", "9", "7"}, "--tune needs --clock, the DDS clock in MHz (as -c 180)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mistake);

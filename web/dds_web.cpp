@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,7 @@
 
 #include "check.h"
 #include "table_reader.h"
+#include "tune.h"
 #include "uses.h"
 
 namespace {
@@ -283,6 +285,37 @@ const char* dds_check(const char* clock, std::size_t clock_size, int msb_first) 
     } catch (const dds::ClockNeededError& e) {
       return Object({{"ok", "false"}, {"error", Quoted(PageMessage(e.what()))}});
     }
+  });
+}
+
+// One frequency's word: {"ok": true, "figures": {"requested", "lo" (null
+// without an IF), "columns", "rows": the summed word's and the direct word's,
+// each its kind and then the cells of the text's table}, "json": the text of
+// dds-tables --tune --format json, "warnings"}. An empty `lo` is no IF: the
+// word is the frequency's own; else the LO's, in that mode.
+const char* dds_tune(const char* clock, std::size_t clock_size, const char* if_text,
+                     std::size_t if_size, const char* lo, std::size_t lo_size,
+                     const char* frequency, std::size_t frequency_size) {
+  return Run([&] {
+    dds::TuneEntries entries{{clock, clock_size}, {{{frequency, frequency_size}}}};
+    if (lo_size > 0) {
+      entries.intermediate = std::string_view(if_text, if_size);
+      entries.lo = std::string_view(lo, lo_size);
+    }
+    const dds::Tunings tunings = dds::Tune(entries);
+    const dds::TuningFigures f = dds::MakeTuningFigures(tunings).front();
+    std::vector<std::string> rows;
+    for (const auto& [kind, word] : {std::pair{"summed", &f.summed}, {"direct", &f.direct}}) {
+      rows.push_back(Texts(
+          std::array<std::string_view, 5>{kind, word->hex, word->word, word->actual, word->error}));
+    }
+    return Object({{"ok", "true"},
+                   {"figures", Object({{"requested", Quoted(f.requested)},
+                                       {"lo", tunings.lo ? Quoted(f.lo) : std::string("null")},
+                                       {"columns", Texts(std::span(dds::kTuneColumns).subspan(1))},
+                                       {"rows", List(rows)}})},
+                   {"json", Quoted(dds::TuningsJson(tunings))},
+                   {"warnings", Texts(tunings.warnings)}});
   });
 }
 

@@ -25,6 +25,7 @@ enum Id : std::size_t {
   kCalibrate,
   kPlan,
   kCheck,
+  kTune,
   kFormat,
   kFrom,
   kTo,
@@ -45,13 +46,13 @@ struct Definition {
 };
 
 constexpr Definition kOptions[kIdCount] = {
-    {"clock", 'c', true},  {"if", 'i', true},       {"output-dir", 'o', true},
-    {"quiet", 'q', false}, {"strict", 0, false},    {"c-header", 0, false},
-    {"report", 0, false},  {"calibrate", 0, false}, {"plan", 0, false},
-    {"check", 0, false},   {"format", 0, true},     {"from", 0, true},
-    {"to", 0, true},       {"set", 0, true},        {"measured", 0, true},
-    {"lo", 0, true},       {"region", 0, true},     {"msb-first", 0, false},
-    {"help", 'h', false},  {"version", 'V', false},
+    {"clock", 'c', true},    {"if", 'i', true},       {"output-dir", 'o', true},
+    {"quiet", 'q', false},   {"strict", 0, false},    {"c-header", 0, false},
+    {"report", 0, false},    {"calibrate", 0, false}, {"plan", 0, false},
+    {"check", 0, false},     {"tune", 0, false},      {"format", 0, true},
+    {"from", 0, true},       {"to", 0, true},         {"set", 0, true},
+    {"measured", 0, true},   {"lo", 0, true},         {"region", 0, true},
+    {"msb-first", 0, false}, {"help", 'h', false},    {"version", 'V', false},
 };
 
 // getopt_long's value for a long option: above every character (musl gives
@@ -155,6 +156,8 @@ Mode ModeOf(std::size_t id) {
       return Mode::kCalibrate;
     case kPlan:
       return Mode::kPlan;
+    case kTune:
+      return Mode::kTune;
     default:
       return Mode::kCheck;
   }
@@ -178,7 +181,7 @@ using Given = std::array<bool, kIdCount>;
 // (kIdCount for none).
 void CheckCombinations(const Options& options, const Given& given, std::size_t mode_option,
                        const std::vector<std::string_view>& operands) {
-  if (!operands.empty() && options.mode != Mode::kCheck) {
+  if (!operands.empty() && options.mode != Mode::kCheck && options.mode != Mode::kTune) {
     throw UsageError("extra operand " + Quoted(operands.front()));
   }
   if (mode_option != kIdCount) {
@@ -192,7 +195,7 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
       if (given[id]) throw UsageError(mode + " writes no files: it takes no " + LongName(id));
     }
   } else if (given[kFormat]) {
-    throw UsageError("--format needs --report, --calibrate, --plan or --check");
+    throw UsageError("--format needs --report, --calibrate, --plan, --check or --tune");
   }
   // Each option that belongs to some modes only, and the modes it belongs to.
   struct Belonging {
@@ -205,7 +208,7 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
       {kTo, {Mode::kReport, Mode::kPlan}, "--report or --plan"},
       {kSet, {Mode::kCalibrate}, "--calibrate"},
       {kMeasured, {Mode::kCalibrate}, "--calibrate"},
-      {kLo, {Mode::kPlan}, "--plan"},
+      {kLo, {Mode::kPlan, Mode::kTune}, "--plan or --tune"},
       {kRegion, {Mode::kPlan}, "--plan"},
       {kMsbFirst, {Mode::kCheck}, "--check"},
   };
@@ -240,6 +243,23 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
     if (operands.empty()) throw UsageError("--check needs a FILE to read (- for standard input)");
     if (std::count(operands.begin(), operands.end(), "-") > 1) {
       throw UsageError("--check reads standard input (-) only once");
+    }
+  }
+  if (options.mode == Mode::kTune) {
+    if (given[kLo] && !given[kIf]) {
+      throw UsageError(
+          "--tune takes --lo only with --if: without an IF each word is the "
+          "frequency's own");
+    }
+    if (operands.empty()) {
+      throw UsageError("--tune needs a frequency in MHz to tune to (- for standard input)");
+    }
+    if (std::count(operands.begin(), operands.end(), "-") > 1) {
+      throw UsageError("--tune reads standard input (-) only once");
+    }
+    // The words are the firmware's only for the clock it was built for.
+    if (!given[kClock]) {
+      throw UsageError("--tune needs --clock, the DDS clock in MHz (as -c 180)");
     }
   }
 }
@@ -295,6 +315,7 @@ Options ParseArguments(int argc, char** argv) {
       case kCalibrate:
       case kPlan:
       case kCheck:
+      case kTune:
         if (mode_option != kIdCount && mode_option != id) {
           throw UsageError(LongName(mode_option) + " and " + LongName(id) + " exclude each other");
         }
@@ -339,6 +360,10 @@ Options ParseArguments(int argc, char** argv) {
     if (given[kClock]) options.check_clock = options.clock;
     options.files.assign(operands.begin(), operands.end());
   }
+  if (options.mode == Mode::kTune) {
+    if (given[kIf]) options.tune_if = options.intermediate;
+    options.frequencies.assign(operands.begin(), operands.end());
+  }
   return options;
 }
 
@@ -364,12 +389,15 @@ std::string_view HelpText() {
          "                  [--format text|json|svg] [--strict]\n"
          "  or:  dds-tables --check [-c CLOCK] [--msb-first] [--format text|json]\n"
          "                  [--strict] FILE...\n"
+         "  or:  dds-tables --tune -c CLOCK [-i IF [--lo rf+if|rf-if|if-rf]]\n"
+         "                  [--format text|json] [--strict] MHZ...\n"
          "Write the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
          "into the current directory, as the calculator window's Calculate does.\n"
          "\n"
          "  -c, --clock=TEXT        reference clock in MHz, read as the window reads it;\n"
-         "                            needed to write the tables (default 50 for\n"
-         "                            --report, --calibrate and --plan)\n"
+         "                            needed to write the tables and for --tune\n"
+         "                            (default 50 for --report, --calibrate and\n"
+         "                            --plan)\n"
          "  -i, --if=TEXT           intermediate frequency in MHz, 0 for no iftable.inc\n"
          "                            (default 10.7)\n"
          "  -o, --output-dir=DIR    write the files there, not into the current one\n"
@@ -387,16 +415,20 @@ std::string_view HelpText() {
          "      --measured=MHZ      calibrate: what a counter reads at --set\n"
          "      --plan              write no files: a receiver's LO across the band, its\n"
          "                            error, its image and the spur crossings\n"
-         "      --lo=MODE           plan: LO = RF + IF (rf+if, the default), RF - IF\n"
-         "                            (rf-if) or IF - RF (if-rf)\n"
+         "      --lo=MODE           plan and tune: LO = RF + IF (rf+if, the default),\n"
+         "                            RF - IF (rf-if) or IF - RF (if-rf)\n"
          "      --region=N          plan: the IARU region whose amateur bands it shows,\n"
          "                            1, 2 or 3 (default 1)\n"
          "      --check             write no files: what the tables in the FILEs (- for\n"
          "                            standard input) give, and the clock they were\n"
          "                            made for, unless -c gives it\n"
          "      --msb-first         check: each word's most significant byte first\n"
-         "      --format=text|json  the report, calibration, plan or check as text or\n"
-         "                            as JSON; the plan also as svg, a chart\n"
+         "      --tune              write no files: the word the firmware sends for each\n"
+         "                            MHZ (- for a list on standard input, one a line),\n"
+         "                            what it gives, and the nearest word; with -i, the\n"
+         "                            LO's (--lo as for --plan)\n"
+         "      --format=text|json  the report, calibration, plan, check or tuning as\n"
+         "                            text or as JSON; the plan also as svg, a chart\n"
          "                            (default text)\n"
          "  -h, --help              show this help and exit\n"
          "  -V, --version           show the version and exit\n"

@@ -16,7 +16,7 @@ namespace cli {
 
 // What the run does. Each mode is chosen by its own option; a writing run is
 // what happens without one, as in the window.
-enum class Mode { kWrite, kReport, kCalibrate, kPlan, kCheck, kHelp, kVersion };
+enum class Mode { kWrite, kReport, kCalibrate, kPlan, kCheck, kTune, kHelp, kVersion };
 
 // SVG only for the plan, whose chart it is.
 enum class Format { kText, kJson, kSvg };
@@ -43,6 +43,10 @@ struct Options {
   std::optional<std::string> check_clock;
   bool msb_first = false;
   std::vector<std::string> files;
+  // The tuning's: -i only where given (without it each word is the
+  // frequency's own), and the frequencies as typed ("-" for standard input).
+  std::optional<std::string> tune_if;
+  std::vector<std::string> frequencies;
 
   bool operator==(const Options&) const = default;
 };

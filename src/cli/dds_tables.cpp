@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,32 @@ int CheckRun(const Options& options) {
   return 0;
 }
 
+// Each frequency as typed, and those of standard input's lines for "-": the
+// list is read before anything is tuned, and refused whole if too long.
+int TuneRun(const Options& options) {
+  dds::TuneEntries entries{options.clock, {}, options.tune_if};
+  if (options.lo) entries.lo = *options.lo;
+  std::string list;  // standard input, which the entries view
+  for (const std::string& frequency : options.frequencies) {
+    if (frequency != "-") {
+      entries.frequencies.push_back({frequency});
+      continue;
+    }
+    list = dds::ReadStandardInputAtMost(dds::kLargestFrequencyList + 1);
+    if (list.size() > dds::kLargestFrequencyList) {
+      throw std::runtime_error(dds::OversizedFrequencyList(dds::kStandardInputName));
+    }
+    const std::vector<dds::TuneFrequency> lines = dds::FrequencyLines(list);
+    entries.frequencies.reserve(options.frequencies.size() + lines.size());
+    entries.frequencies.insert(entries.frequencies.end(), lines.begin(), lines.end());
+  }
+  const dds::Tunings tunings = dds::Tune(entries);
+  if (!WarningsAllowResult(tunings.warnings, options)) return cli::kFailure;
+  console::Out(options.format == Format::kJson ? dds::TuningsJson(tunings)
+                                               : dds::TuningsText(tunings));
+  return 0;
+}
+
 // Whether the run can tell what it did: standard error always, standard
 // output unless the run prints nothing there. Asked before anything is
 // done, so that a run that could not tell changes nothing.
@@ -165,6 +192,8 @@ int Run(int argc, char** argv) {
         return PlanRun(options);
       case Mode::kCheck:
         return CheckRun(options);
+      case Mode::kTune:
+        return TuneRun(options);
       case Mode::kWrite:
         break;
     }

@@ -100,6 +100,7 @@ std::string CalibrationText(const Calibration& calibration) {
 
 std::string CalibrationJson(const Calibration& c) {
   return JsonText({
+      {"schema", kJsonSchema},
       {"nominal_clock_hz", JsonNumber(ExactValue(c.nominal_clock_hz))},
       {"set_hz", c.set_hz},
       {"word", c.word},

@@ -452,7 +452,7 @@ std::string CheckJson(const Check& check) {
     files.push_back({{"file", file.name}, {"words", words}});
   }
   const nlohmann::ordered_json json = {
-      {"clock", clock}, {"files", files}, {"warnings", check.warnings}};
+      {"schema", kJsonSchema}, {"clock", clock}, {"files", files}, {"warnings", check.warnings}};
   return JsonText(json);
 }
 

@@ -11,7 +11,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The library's numbers are doubles and 64-bit integers, so a JsonNumber
-// travels as binary data of its own subtype, which no other value uses.
+// travels as binary data of its own subtype, which no other value uses, and
+// so does JsonRaw's text: both are written as they are.
 constexpr std::uint64_t kNumberSubtype = 'N';
 
 // As the library's dump with an indent of two, but for JsonNumbers.
@@ -43,15 +44,21 @@ void Append(std::string& out, const Json& value, std::size_t indent) {
 
 }  // namespace
 
-Json JsonNumber(const Rational& value) {
-  const std::string digits = FixedText(value, ExactDecimals(value).value_or(kEndlessJsonDecimals));
-  return Json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()), kNumberSubtype);
+std::string JsonNumberText(const Rational& value) {
+  return FixedText(value, ExactDecimals(value).value_or(kEndlessJsonDecimals));
+}
+
+Json JsonNumber(const Rational& value) { return JsonRaw(JsonNumberText(value)); }
+
+Json JsonRaw(std::string text) {
+  return Json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kNumberSubtype);
 }
 
 std::string JsonText(const Json& value) {
   std::string out;
   Append(out, value, 0);
-  return out + "\n";
+  out += '\n';
+  return out;
 }
 
 }  // namespace dds

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 #include "exact.h"
 
@@ -22,6 +23,20 @@ inline constexpr int kEndlessJsonDecimals = 9;
 // that a figure the text shows is never an error in JSON. A reader that
 // parses numbers as doubles gets the double nearest to an exact value.
 nlohmann::ordered_json JsonNumber(const Rational& value);
+
+// The number of the form of every JSON output, its "schema": raised whenever
+// a key of any output is added, renamed or removed, so that a script can
+// tell the form it reads.
+inline constexpr int kJsonSchema = 1;
+
+// The digits JsonNumber writes for `value`.
+std::string JsonNumberText(const Rational& value);
+
+// JSON text that a writer wrote itself, for JsonText to put in as it is: for
+// a list too long to build as values first. Precondition: one valid JSON
+// value laid out as JsonText lays it out where it goes (its lines after the
+// first indented by that depth), numbers as JsonNumberText writes them.
+nlohmann::ordered_json JsonRaw(std::string text);
 
 // `value` indented by two blanks, keys in the order they were added, and a
 // final "\n"; a JsonNumber is written as its digits. A string that is not

@@ -422,6 +422,7 @@ std::string PlanJson(const Plan& plan) {
   nlohmann::ordered_json image = nullptr;
   if (plan.image_tenths_db) image = JsonNumber(Rational(*plan.image_tenths_db, 10));
   const nlohmann::ordered_json json = {
+      {"schema", kJsonSchema},
       {"clock_hz", JsonNumber(ExactValue(plan.clock_hz))},
       {"if_hz", JsonNumber(ExactValue(plan.if_hz))},
       {"lo", LoModeName(plan.lo)},

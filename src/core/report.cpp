@@ -116,6 +116,7 @@ std::string ReportJson(const Report& report) {
               {"min_error_at_hz", s.min_error_at_hz}};
   }
   return JsonText({
+      {"schema", kJsonSchema},
       {"clock_hz", JsonNumber(ExactValue(report.clock_hz))},
       {"tuning_step_hz", JsonNumber(report.tuning_step_hz)},
       {"rows", rows},

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "uses.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "Lines.h"
 #include "entry.h"
 #include "entry_error.h"
 #include "exact.h"
@@ -70,6 +72,35 @@ std::optional<Band> ChosenBand(const std::optional<std::string_view>& from_text,
                    HzText(to) + " Hz " + edge(kToEntry, to_text) + " holds no multiple of 10 Hz.");
 }
 
+// A firmware frequency that is a whole number of Hz, told without a rational.
+std::optional<std::uint64_t> WholeFirmwareFrequency(double hz) {
+  if (hz >= 0 && hz <= static_cast<double>(kHighestSummedHz)) {
+    const auto whole = static_cast<std::uint64_t>(hz);
+    if (static_cast<double>(whole) == hz && whole % 10 == 0 && whole >= kLowestSummedHz) {
+      return whole;
+    }
+  }
+  return std::nullopt;
+}
+
+// The firmware frequency of an entry's Hz, or the EntryError that names it.
+std::uint64_t FirmwareFrequencyOf(std::string_view name, std::string_view text, double hz) {
+  if (const std::optional<std::uint64_t> whole = WholeFirmwareFrequency(hz)) return *whole;
+  const Rational exact = ExactValue(hz);
+  if (const std::optional<std::uint64_t> f = FirmwareFrequency(exact)) return *f;
+  throw EntryError(Named(name, text) + " is " + HzText(exact) +
+                   " Hz, but the firmware tunes only to multiples of 10 Hz from " + Range() + ".");
+}
+
+// A frequency's name in messages: with its line, where it came from a list.
+std::string FrequencyName(const TuneFrequency& frequency) {
+  std::string name(kFrequencyEntry);
+  if (frequency.line != 0) {
+    name += " on line " + std::to_string(frequency.line) + " of " + std::string(kStandardInputName);
+  }
+  return name;
+}
+
 }  // namespace
 
 Calculation Calculate(const CalculationEntries& entries, TableFiles which) {
@@ -95,22 +126,17 @@ Report MakeReport(const ReportEntries& entries) {
 
 Calibration Calibrate(const CalibrationEntries& entries) {
   const Tables tables = ComputeClockTables(entries.clock);
-  const Rational set_hz = HzOf(kSetEntry, entries.set);
-  const std::optional<std::uint64_t> set = FirmwareFrequency(set_hz);
-  if (!set) {
-    throw EntryError(Named(kSetEntry, entries.set) + " is " + HzText(set_hz) +
-                     " Hz, but the firmware tunes only to multiples of 10 Hz from " + Range() +
-                     ".");
-  }
+  const std::uint64_t set =
+      FirmwareFrequencyOf(kSetEntry, entries.set, EntryHz(kSetEntry, entries.set));
   const double measured_hz = EntryHz(kMeasuredEntry, entries.measured);
   if (measured_hz == 0) {
     throw CalibrationError(ZeroEntry(kMeasuredEntry, entries.measured) + ", which gives no clock.");
   }
-  Calibration calibration = Calibrate(tables, *set, measured_hz);
+  Calibration calibration = Calibrate(tables, set, measured_hz);
   calibration.warnings =
       WithEntryWarnings({{kClockEntry, entries.clock},
                          {kSetEntry, entries.set},
-                         {kMeasuredEntry, entries.measured, MeasuredInHz(*set, measured_hz)}},
+                         {kMeasuredEntry, entries.measured, MeasuredInHz(set, measured_hz)}},
                         std::move(calibration.warnings));
   return calibration;
 }
@@ -126,6 +152,83 @@ Plan MakePlan(const PlanEntries& entries) {
                                      {kToEntry, entries.to}},
                                     std::move(plan.warnings));
   return plan;
+}
+
+Tunings Tune(const TuneEntries& entries) {
+  if (entries.frequencies.empty()) {
+    throw EntryError("No frequency to tune to was given: give at least one, in MHz.");
+  }
+  const Tables tables = entries.intermediate ? ComputeTables(entries.clock, *entries.intermediate)
+                                             : ComputeClockTables(entries.clock);
+  std::optional<LoMode> mode;
+  if (entries.intermediate) mode = LoModeFromText(entries.lo);
+  const Rational if_hz = ExactValue(tables.if_hz);
+
+  std::vector<std::string> warnings =
+      EntryWarnings({{kClockEntry, entries.clock}, {kIfEntry, entries.intermediate.value_or("")}});
+  std::vector<std::uint64_t> hz;
+  hz.reserve(entries.frequencies.size());
+  // The modes that subtract need an LO above 0, as the plan's band does.
+  const bool above = mode == LoMode::kRfMinusIf, below = mode == LoMode::kIfMinusRf;
+  for (const TuneFrequency& frequency : entries.frequencies) {
+    const std::string_view text = frequency.text;
+    // Most lines of a long list are a few digits, blanks and one point at
+    // most: read whole, too short to overflow, with nothing to warn of, and
+    // a whole number of Hz; their name is needed only for a message.
+    const bool plain = text.size() <= 30 &&
+                       std::all_of(text.begin(), text.end(),
+                                   [](char c) {
+                                     return KindOf(c) == CharKind::kDigit ||
+                                            KindOf(c) == CharKind::kBlank || c == '.';
+                                   }) &&
+                       std::count(text.begin(), text.end(), '.') <= 1;
+    std::optional<std::uint64_t> f;
+    if (plain) f = WholeFirmwareFrequency(EntryHz(kFrequencyEntry, text));
+    if (!f || (above && Rational(*f) <= if_hz) || (below && Rational(*f) >= if_hz)) {
+      const std::string name = FrequencyName(frequency);
+      f = FirmwareFrequencyOf(name, text, EntryHz(name, text));
+      if ((above && Rational(*f) <= if_hz) || (below && Rational(*f) >= if_hz)) {
+        throw EntryError(Capitalized(kLoEntry) + " " + std::string(LoModeName(*mode)) +
+                         " needs every frequency " + (above ? "above" : "below") + " the IF, " +
+                         MegahertzText(if_hz) + " MHz, but " + QuotedEntry(name, text) + " is " +
+                         MegahertzText(Rational(*f)) + " MHz.");
+      }
+      if (std::optional<std::string> warning = EntryWarning(name, text)) {
+        warnings.push_back(std::move(*warning));
+      }
+    }
+    hz.push_back(*f);
+  }
+  Tunings tunings = MakeTunings(tables, mode, hz);
+  warnings.insert(warnings.end(), std::make_move_iterator(tunings.warnings.begin()),
+                  std::make_move_iterator(tunings.warnings.end()));
+  tunings.warnings = std::move(warnings);
+  return tunings;
+}
+
+std::vector<TuneFrequency> FrequencyLines(std::string_view text) {
+  std::vector<TuneFrequency> frequencies;
+  frequencies.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t line = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view piece = text.substr(start, end - start);
+    ++line;
+    start = end + 1;
+    if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    if (std::all_of(piece.begin(), piece.end(),
+                    [](char c) { return KindOf(c) == CharKind::kBlank; })) {
+      continue;
+    }
+    frequencies.push_back({piece, line});
+  }
+  return frequencies;
+}
+
+std::string OversizedFrequencyList(std::string_view name) {
+  static_assert(kLargestFrequencyList == std::size_t{16} << 20, "the message names 16 MiB");
+  return "Cannot read " + EscapeControls(name) +
+         ": it is larger than 16 MiB, more than any list of frequencies to tune to.";
 }
 
 Check CheckTables(const CheckEntries& entries) {

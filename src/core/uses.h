@@ -33,6 +33,7 @@
 #include "report.h"
 #include "table_reader.h"
 #include "tables.h"
+#include "tune.h"
 
 namespace dds {
 
@@ -94,6 +95,34 @@ struct CheckEntries {
   ByteOrder order = ByteOrder::kLeastSignificantFirst;
 };
 Check CheckTables(const CheckEntries& entries);
+
+// Tune: the word the firmware sends for each frequency (tune.h). Each
+// frequency is read as every entry is and must be one the firmware tunes to
+// (rounded to a whole Hz, a multiple of 10 Hz within the firmware's range),
+// else EntryError names it. With an IF each word is the LO's, in the mode
+// `lo`, and each frequency must give an LO above 0 (EntryError).
+struct TuneFrequency {
+  std::string_view text;
+  std::size_t line = 0;  // its line of standard input (FrequencyLines); 0: given alone
+};
+struct TuneEntries {
+  std::string_view clock;
+  std::vector<TuneFrequency> frequencies;                       // none: EntryError
+  std::optional<std::string_view> intermediate = std::nullopt;  // given: the words are the LO's
+  std::string_view lo = kLoModeNames[0];  // one of kLoModeNames, else EntryError
+};
+Tunings Tune(const TuneEntries& entries);
+
+// A list of frequencies, one a line (LF or CR LF), as entries for Tune: a
+// line of blanks alone is none. Each text is a view into `text`.
+std::vector<TuneFrequency> FrequencyLines(std::string_view text);
+
+// The most bytes of a list of frequencies that a front end reads: some
+// 1.6 million frequencies, more than the firmware has steps in the HF bands.
+inline constexpr std::size_t kLargestFrequencyList = std::size_t{16} << 20;
+
+// The message for a list longer than kLargestFrequencyList, named `name`.
+std::string OversizedFrequencyList(std::string_view name);
 
 }  // namespace dds
 

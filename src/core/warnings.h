@@ -54,6 +54,7 @@ inline constexpr std::string_view kFromEntry = "the band's lowest frequency";
 inline constexpr std::string_view kToEntry = "the band's highest frequency";
 inline constexpr std::string_view kLoEntry = "the LO mode";
 inline constexpr std::string_view kRegionEntry = "the IARU region";
+inline constexpr std::string_view kFrequencyEntry = "the frequency";
 
 // An entry as shown in a warning: its name, the text typed into it, and
 // whether its use found it typed in Hz (see EntryWarning).

@@ -279,6 +279,7 @@ def report(clock_text, if_text, band=None):
                  f"{grouped(str(low_at))} Hz\n")
 
     as_json = {
+        "schema": 1,
         "clock_hz": Number(clock),
         "tuning_step_hz": Number(step),
         "rows": [{"name": name, "requested_hz": Number(requested), "hex": f"{word:08X}",
@@ -338,6 +339,7 @@ def calibration(clock_text, set_text, measured_text):
     text += f"Offset:         {hz(offset)} Hz, {ppm_text} ppm\n"
     text += f"\nThe clock to type into the window or to give --clock: {mhz}\n"
     as_json = {
+        "schema": 1,
         "nominal_clock_hz": Number(clock), "set_hz": set_hz, "word": word, "hex": f"{word:08X}",
         "expected_hz": Number(expected), "measured_hz": Number(measured),
         "clock_hz": Number(true_clock), "clock_mhz": mhz, "offset_hz": Number(offset),
@@ -611,6 +613,7 @@ def plan(clock_text, if_text, from_text, to_text, lo, region=1):
     text += bands_text(region, bands)
 
     as_json = {
+        "schema": 1,
         "clock_hz": Number(clock),
         "if_hz": Number(if_hz),
         "lo": lo,

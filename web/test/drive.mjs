@@ -10,8 +10,9 @@
 // calibration.json that dds-tables --calibrate gives; that plan.svg and
 // plan.json are what dds-tables --plan prints, and check.json what dds-tables
 // --check prints for the same files under the same names (the pasted table,
-// or each opened file), refusals in its words; that no result stays shown
-// once an entry it came from has changed; and that the page reads well:
+// or each opened file), refusals in its words, and tune.json what dds-tables
+// --tune prints; that no result stays shown once an entry it came from has
+// changed; and that the page reads well:
 // warnings under the entries, every column of the report in view on a phone,
 // errors and warnings at a contrast of 4.5:1 or more, light and dark.
 // Usage: node drive.mjs PAGE.html NATIVE_DDS_TABLES
@@ -185,6 +186,78 @@ async function drivePlan(page) {
         !(await visible(page, "plan-result")) && (await linkBytes(page, "plan-svg-link")) === null &&
         (await linkBytes(page, "plan-json-link")) === null, "a band below the IF for rf-if");
   await page.select("#plan-lo", "rf+if");
+}
+
+// One frequency's word: tune.json byte for byte what dds-tables --tune
+// --format json prints, the table's cells those of its text, the LO's with
+// the IF above when asked for; a frequency the firmware cannot tune to shows
+// its message and offers nothing.
+async function driveTune(page) {
+  const tunings = [
+    ["180", "10.7", "14.074", ""],
+    ["180.001093220", "9", "7.074", "rf+if"],
+    ["50", "10.7", "30", ""],            // above half the clock: its warning
+    ["180", "45", "7,1 MHz", "if-rf"],   // the entry's warning, and the LO below the IF
+  ];
+  for (const [clock, ifText, frequency, lo] of tunings) {
+    const name = `tune ${clock} / ${ifText} / ${frequency} / ${lo || "itself"}`;
+    await typeInto(page, "clock", clock);
+    await typeInto(page, "if", ifText);
+    await typeInto(page, "tune", frequency);
+    await page.select("#tune-lo", lo);
+    await page.click("#tune-button");
+    const args = ["--tune", "-c", clock, ...(lo ? ["-i", ifText, "--lo", lo] : []), frequency];
+    const json = nativeOutput([...args, "--format", "json"]);
+    const textLines = nativeOutput(args).toString().split("\n");
+    const header = textLines.findIndex((line) => line.includes("Actual Hz"));
+    // The text's two rows: the frequency (and its LO) first, then each word.
+    const [first, second] = textLines.slice(header + 1, header + 3).map((line) => line.trim().split(/ {2,}/));
+    const figures = { requested: first[0] + " Hz", lo: lo ? first[1] + " Hz" : "",
+                      rows: [first.slice(lo ? 2 : 1), second] };
+    const shown = await page.evaluate(() => ({
+      requested: document.getElementById("tune-requested").textContent,
+      lo: document.getElementById("tune-lo-hz").textContent,
+      loShown: !document.getElementById("tune-lo-hz").hidden,
+      columns: [...document.querySelectorAll("#tune-columns th")].map((cell) => cell.textContent),
+      cells: [...document.querySelectorAll("#tune-rows tr")]
+          .map((row) => [...row.cells].map((cell) => cell.textContent)),
+      warnings: [...document.querySelectorAll("#tune-warnings li")].map((item) => item.textContent),
+    }));
+    check(!(await visible(page, "tune-error")) && await visible(page, "tune-result"), `${name}: no tuning`);
+    check(same(await linkBytes(page, "tune-json-link"), json), `${name}: tune.json differs`);
+    check(JSON.stringify(shown.columns) ===
+          JSON.stringify(textLines[header].trim().split(/ {2,}/).slice(lo ? 2 : 1)),
+          `${name}: the columns ${JSON.stringify(shown.columns)}`);
+    check(shown.requested === figures.requested && shown.lo === figures.lo && shown.loShown === Boolean(lo) &&
+          JSON.stringify(shown.cells) === JSON.stringify(figures.rows),
+          `${name}: the figures ${JSON.stringify(shown)} are not the text's ${JSON.stringify(figures)}`);
+    check(JSON.stringify(shown.warnings) ===
+          JSON.stringify(JSON.parse(json).warnings.map((w) => "Warning: " + w)), `${name}: the warnings`);
+  }
+  await typeInto(page, "tune", "7.000005");
+  await page.select("#tune-lo", "");
+  await page.click("#tune-button");
+  check(await visible(page, "tune-error") && (await text(page, "tune-error")).includes("multiples of 10 Hz") &&
+        !(await visible(page, "tune-result")) && (await linkBytes(page, "tune-json-link")) === null,
+        "a frequency of 7 000 005 Hz: no error, or a tuning offered");
+
+  // On a phone every figure in view, with its column's name.
+  const viewport = page.viewport();
+  await page.setViewport({ width: 390, height: 844 });
+  await typeInto(page, "tune", "14.074");
+  await page.select("#tune-lo", "rf+if");
+  await page.click("#tune-button");
+  const narrow = await page.evaluate(() => {
+    const cells = [...document.querySelectorAll("#tune-rows td")];
+    return { cells: cells.length, width: document.documentElement.scrollWidth,
+             inView: cells.every((cell) => {
+               const box = cell.getBoundingClientRect();
+               return box.width > 0 && box.left >= 0 && box.right <= window.innerWidth;
+             }) };
+  });
+  check(narrow.cells === 2 * 4 && narrow.inView && narrow.width <= 390,
+        `390 px: the tuning's figures: ${JSON.stringify(narrow)}`);
+  await page.setViewport(viewport);
 }
 
 // Words in retlw lines, four bytes each, with the frequency each states in
@@ -442,9 +515,12 @@ async function driveStale(page) {
     { use: "check", button: "check", name: "Check", shows: ["check-result"], links: ["check-json-link"],
       entries: [["check-text", retlwLines([[919123001, "10700000.000"]], false)], ["check-clock", "50"],
                 ["check-msb-first"]] },
+    // The IF last changed while the word was the LO's.
+    { use: "tune", button: "tune-button", name: "Tune", shows: ["tune-result"], links: ["tune-json-link"],
+      entries: [["tune", "7.1"], ["tune-lo", "rf+if"], ["clock", "100"], ["if", "10.7"]] },
   ];
   const set = async (id, value) => {
-    if (id === "plan-lo") await page.select("#plan-lo", value);
+    if (id === "plan-lo" || id === "tune-lo") await page.select("#" + id, value);
     else if (id === "check-msb-first") await page.click("#check-msb-first");
     else await typeInto(page, id, value);
   };
@@ -460,6 +536,8 @@ async function driveStale(page) {
   await typeInto(page, "plan-to", "7.2");
   await paste(page, "check-text", retlwLines([[919123001, "10700000.000"], [859, "10"]], false));
   await typeInto(page, "check-clock", "");
+  await typeInto(page, "tune", "14.074");
+  await page.select("#tune-lo", "");
   for (const section of sections) {
     for (const [id, value] of section.entries) {
       await press(section);
@@ -479,6 +557,15 @@ async function driveStale(page) {
       check(again.shown.length > 0 && again.note === "", `${section.use}: pressed again after ${id}`);
     }
   }
+
+  // The frequency's own word does not come from the IF: a tuning of it
+  // stays when the IF changes.
+  await page.select("#tune-lo", "");
+  await page.click("#tune-button");
+  await typeInto(page, "if", "9");
+  check(await visible(page, "tune-result") && !(await visible(page, "tune-stale")) &&
+        (await linkBytes(page, "tune-json-link")) !== null,
+        "tune: the frequency's own word went when the IF changed");
 
   // Calculate at 180 / 9, the clock changed to 100 and Calculate not
   // pressed: no completion message, no report, and no decades.inc of 180 MHz.
@@ -768,6 +855,7 @@ await withBrowser(chromium, async (browser) => {
 
   await drivePlan(page);
   await driveCheck(page);
+  await driveTune(page);
   await driveStale(page);
   await driveReading(page);
 });
