@@ -2,6 +2,7 @@
 #include "tune.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 
@@ -31,6 +32,36 @@ Word LoWord(LoMode mode, Word summed, Word if_word) {
   return static_cast<Word>(if_word - summed);
 }
 
+// "00" to "99": the digits two at a time, half the dependent divisions of
+// one at a time, which a list's JSON of long exact decimals spends most of
+// its time in.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Exactly `count` decimal digits of `value` (zeros first) at `out`.
+// Precondition: value < 10^count.
+void WriteFixedDigits(char* out, std::uint64_t value, int count) {
+  // The low half apart: two shorter chains of divisions, which the
+  // processor runs side by side.
+  if (count > 10) {
+    WriteFixedDigits(out + count - 10, value % 10'000'000'000, 10);
+    value /= 10'000'000'000;
+    count -= 10;
+  }
+  for (; count >= 2; count -= 2, value /= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    out[count - 2] = kDigitPairs[pair];
+    out[count - 1] = kDigitPairs[pair + 1];
+  }
+  if (count == 1) out[0] = static_cast<char>('0' + static_cast<int>(value));
+}
+
 // The decimal digits of `value`, at least `least` of them (zeros first),
 // written backwards from `end`; returns the first. 64-bit divisions where
 // they do: a 128-bit one is a call of the runtime's.
@@ -41,10 +72,18 @@ char* WriteDigits(char* end, Wide value, std::ptrdiff_t least = 1) {
     value /= 10;
   }
   auto rest = static_cast<std::uint64_t>(value);
-  do {
-    *--first = static_cast<char>('0' + static_cast<int>(rest % 10));
-    rest /= 10;
-  } while (rest != 0 || end - first < least);
+  for (; rest >= 100; rest /= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
+    *--first = kDigitPairs[pair + 1];
+    *--first = kDigitPairs[pair];
+  }
+  if (rest >= 10) {
+    *--first = kDigitPairs[2 * rest + 1];
+    *--first = kDigitPairs[2 * rest];
+  } else {
+    *--first = static_cast<char>('0' + static_cast<int>(rest));
+  }
+  while (end - first < least) *--first = '0';
   return first;
 }
 
@@ -69,8 +108,31 @@ void AppendGrouped(std::string& out, std::string_view plain) {
 
 void AppendHex(std::string& out, Word word) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  for (int shift = kWordBits - 4; shift >= 0; shift -= 4) out += kHexDigits[(word >> shift) & 0xF];
+  char hex[kWordBits / 4];
+  for (int i = kWordBits / 4 - 1; i >= 0; --i, word >>= 4) hex[i] = kHexDigits[word & 0xF];
+  out.append(hex, sizeof hex);
 }
+
+// A key of a tuning in the JSON's list, on its own line as JsonText indents
+// it, with what comes before its value: one piece to append, not four.
+class KeyLine {
+ public:
+  constexpr explicit KeyLine(std::string_view name) {
+    constexpr std::string_view kBefore = "\n      \"", kAfter = "\": ";
+    char* next = std::copy(kBefore.begin(), kBefore.end(), line_);
+    next = std::copy(name.begin(), name.end(), next);
+    next = std::copy(kAfter.begin(), kAfter.end(), next);
+    size_ = static_cast<std::size_t>(next - line_);
+  }
+  constexpr operator std::string_view() const { return {line_, size_}; }
+
+ private:
+  char line_[32]{};
+  std::size_t size_ = 0;
+};
+constexpr KeyLine kRequestedKey("requested_hz"), kLoKey("lo_hz"), kHexKey("hex"), kWordKey("word"),
+    kActualKey("actual_hz"), kErrorKey("error_hz"), kDirectWordKey("direct_word"),
+    kDirectActualKey("direct_actual_hz"), kDirectErrorKey("direct_error_hz");
 
 // A signed value n / 2^k.
 struct Scaled {
@@ -238,9 +300,7 @@ class Arithmetic {
         std::uint64_t digits = static_cast<std::uint64_t>(fraction >> k);
         fraction &= mask;
         char part[19];
-        for (int i = chunk - 1; i >= 0; --i, digits /= 10) {
-          part[i] = static_cast<char>('0' + static_cast<int>(digits % 10));
-        }
+        WriteFixedDigits(part, digits, chunk);
         const int take = std::min(chunk, left);
         next = std::copy(part, part + take, next);
         left -= take;
@@ -357,21 +417,16 @@ class Figuring {
 
   // Appends the tuning's JSON object, as JsonText lays it out in the list.
   void AppendJson(std::string& out, const Tuning& tuning) const {
-    constexpr std::string_view kIndent = "\n      ";
-    const auto key = [&](std::string_view name) {
-      out += kIndent;
-      out += '"';
-      out += name;
-      out += "\": ";
-    };
+    // Each key's whole line before its value at once (KeyLine).
+    const auto key = [&](std::string_view line) { out += line; };
     out += "    {";
-    key("requested_hz");
+    key(kRequestedKey);
     AppendDigits(out, tuning.requested_hz);
     out += ',';
     if (arithmetic_.fast()) {
       const Scaled target = arithmetic_.Target(tuning.requested_hz);
       if (tunings_.lo) {
-        key("lo_hz");
+        key(kLoKey);
         arithmetic_.AppendExact(out, target);
         out += ',';
       }
@@ -384,14 +439,14 @@ class Figuring {
         arithmetic_.AppendExact(out, Arithmetic::Difference(actual, target));
       };
       AppendWordJson(out, key, tuning.word, true);
-      figures(tuning.word, "actual_hz", "error_hz");
+      figures(tuning.word, kActualKey, kErrorKey);
       out += ',';
       AppendWordJson(out, key, tuning.direct_word, false);
-      figures(tuning.direct_word, "direct_actual_hz", "direct_error_hz");
+      figures(tuning.direct_word, kDirectActualKey, kDirectErrorKey);
     } else {
       const Rational target = arithmetic_.TargetHz(tuning.requested_hz);
       if (tunings_.lo) {
-        key("lo_hz");
+        key(kLoKey);
         out += JsonNumberText(target) + ',';
       }
       const auto figures = [&](Word word, std::string_view actual_key, std::string_view error_key) {
@@ -402,10 +457,10 @@ class Figuring {
         out += JsonNumberText(actual - target);
       };
       AppendWordJson(out, key, tuning.word, true);
-      figures(tuning.word, "actual_hz", "error_hz");
+      figures(tuning.word, kActualKey, kErrorKey);
       out += ',';
       AppendWordJson(out, key, tuning.direct_word, false);
-      figures(tuning.direct_word, "direct_actual_hz", "direct_error_hz");
+      figures(tuning.direct_word, kDirectActualKey, kDirectErrorKey);
     }
     out += "\n    }";
   }
@@ -424,13 +479,13 @@ class Figuring {
   template <typename Key>
   static void AppendWordJson(std::string& out, const Key& key, Word word, bool summed) {
     if (summed) {
-      key("hex");
+      key(kHexKey);
       out += '"';
       AppendHex(out, word);
       out += "\",";
-      key("word");
+      key(kWordKey);
     } else {
-      key("direct_word");
+      key(kDirectWordKey);
     }
     AppendDigits(out, word);
     out += ',';
