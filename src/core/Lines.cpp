@@ -31,6 +31,7 @@ class NumberWalk {
   bool ended_ = false;
 };
 
+#ifndef DDS_SMALLEST_CODE
 // sig / 10^places, rounded to the nearest double (ties to even), for a
 // significand below 2^64 and at most 19 places: the short entries people
 // type, read with integers alone, some twenty times faster than the exact
@@ -59,6 +60,7 @@ double ShortDecimal(std::uint64_t sig, int places) {
   }
   return ComposeDouble(top, drop - shift);
 }
+#endif
 
 // Significant digits kept for the conversion. Any decimal that lies between
 // two doubles is told from their midpoint within its first 768 significant
@@ -117,11 +119,15 @@ double NumberFromText(std::string_view text) {
   // Beyond these the value is at least 10^309, above the largest double, or
   // below 10^-324, less than half the smallest subnormal; in between it is
   // rounded exactly (a power of ten of at most some 1100 digits).
+  // The page's module (DDS_SMALLEST_CODE) reads a few entries at a time:
+  // the exact path alone, to the same bit.
+#ifndef DDS_SMALLEST_CODE
   if (!dropped_nonzero && significant.size() <= 19 && exponent <= 0 && exponent >= -19) {
     std::uint64_t sig = 0;
     for (const char c : significant) sig = sig * 10 + static_cast<std::uint64_t>(c - '0');
     return ShortDecimal(sig, static_cast<int>(-exponent));
   }
+#endif
   const auto digits = static_cast<std::int64_t>(significant.size());
   if (digits + exponent > 309) throw OverflowError();
   if (digits + exponent < -323) return 0.0;

@@ -19,6 +19,16 @@ namespace {
 
 __extension__ using Wide = unsigned __int128;  // GCC's and clang's, on every target we build
 
+// The page's module (DDS_SMALLEST_CODE) tunes one frequency at a time: it
+// leaves out the 128-bit integers' figures, which only a long list needs,
+// and takes the rationals' every time, to the same bytes (TuneTest holds
+// both paths to them).
+#ifdef DDS_SMALLEST_CODE
+constexpr bool kSmallestCode = true;
+#else
+constexpr bool kSmallestCode = false;
+#endif
+
 // The word an LO mode sends for the summed word of RF.
 Word LoWord(LoMode mode, Word summed, Word if_word) {
   switch (mode) {
@@ -78,8 +88,9 @@ char* WriteDigits(char* end, Wide value, std::ptrdiff_t least = 1) {
     *--first = kDigitPairs[pair];
   }
   if (rest >= 10) {
-    *--first = kDigitPairs[2 * rest + 1];
-    *--first = kDigitPairs[2 * rest];
+    const std::size_t pair = 2 * static_cast<std::size_t>(rest);
+    *--first = kDigitPairs[pair + 1];
+    *--first = kDigitPairs[pair];
   } else {
     *--first = static_cast<char>('0' + static_cast<int>(rest));
   }
@@ -193,7 +204,7 @@ class Arithmetic {
   // round(target × 2^32 / clock), ties to even, modulo 2^32: over 2^k the
   // clock is clock_numerator / 2^32, so the word is target / clock_numerator.
   Word DirectWord(std::uint64_t requested_hz) const {
-    if (!fast_) {
+    if (!fast()) {
       const Rational exact = TargetHz(requested_hz) * kWordModulus / ExactValue(clock_hz_);
       return static_cast<Word>((RoundedToEven(exact) % kWordModulus).convert_to<std::uint64_t>());
     }
@@ -214,11 +225,11 @@ class Arithmetic {
     return Rational(word) * ExactValue(clock_hz_) / kWordModulus;
   }
 
-  bool fast() const { return fast_; }
+  bool fast() const { return !kSmallestCode && fast_; }
 
   // Whether the target is at or above half the clock, clock_numerator × 2^31.
   bool AtOrAboveHalfClock(std::uint64_t requested_hz) const {
-    if (fast_) return Target(requested_hz).magnitude >= clock_numerator_ << (kWordBits - 1);
+    if (fast()) return Target(requested_hz).magnitude >= clock_numerator_ << (kWordBits - 1);
     return TargetHz(requested_hz) * 2 >= ExactValue(clock_hz_);
   }
 
