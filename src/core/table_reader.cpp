@@ -360,19 +360,6 @@ StatedNumber StatedHz(std::string_view comment) {
   return {Rational(IntegerFromDigits(whole + fraction)) / fraction_scale * scale};
 }
 
-// One byte, and the line it came from.
-struct LineByte {
-  int line;
-  std::uint8_t value;
-};
-
-// The comment of a line that gave bytes, with the index of its first byte.
-struct LineComment {
-  int line;
-  std::size_t first_byte;
-  std::string_view text;
-};
-
 }  // namespace
 
 std::string ShownLine(std::string_view text) {
@@ -394,19 +381,257 @@ void RefuseOversizedTable(const TableSource& source) {
   }
 }
 
-ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
-  RefuseOversizedTable(source);
-  // The name as messages show it: a name cannot forge lines or terminal sequences.
-  const std::string name = EscapeControls(source.name);
-  const std::string_view text = source.text;
-  std::vector<LineByte> bytes;
-  std::vector<LineComment> comments;
-  std::vector<std::string_view> lines;
-  ReadTable table;
-  int radix = kHexadecimal;  // the assembler's default, until the file sets one
-  bool radix_set = false;
-  int radix_dependent_line = 0, radix_dependent_count = 0;
+namespace {
 
+// A line's parts as the assembler sees them.
+struct SourceLine {
+  std::optional<std::string_view> label;
+  std::string instruction;  // lower case; empty for a line without one
+  std::string_view operand;
+  std::optional<std::string_view> comment;
+};
+
+std::string_view NextWord(std::string_view code, std::size_t& at) {
+  while (at < code.size() && IsBlank(code[at])) ++at;
+  const std::size_t from = at;
+  while (at < code.size() && !IsBlank(code[at])) ++at;
+  return code.substr(from, at - from);
+}
+
+SourceLine SplitLine(std::string_view line) {
+  const CodeAndComment parts = SplitComment(line);
+  const std::string_view code = parts.code;
+  SourceLine split{std::nullopt, {}, {}, parts.comment};
+  std::size_t at = 0;
+  const bool first_column = !code.empty() && !IsBlank(code[0]);
+  std::string_view word = NextWord(code, at);
+  if (word.empty()) return split;
+  split.instruction = LowerText(word);
+  const std::size_t after_first = at;
+  const std::string second = LowerText(NextWord(code, at));
+  at = after_first;
+  // A label: in the first column, or ending in ":", or before retlw or dt.
+  const std::string& first = split.instruction;
+  if (first.back() == ':' || (first_column && !IsInstructionInFirstColumn(first)) ||
+      (first != "retlw" && first != "dt" && (second == "retlw" || second == "dt"))) {
+    split.label = word.back() == ':' ? word.substr(0, word.size() - 1) : word;
+    split.instruction = LowerText(NextWord(code, at));
+  }
+  split.operand = Trimmed(code.substr(at));
+  return split;
+}
+
+// The reading of one source, line by line.
+class Parser {
+ public:
+  explicit Parser(const TableSource& source) { parsed_.name = EscapeControls(source.name); }
+
+  // Reads `line`, numbered `number`; false after `end`, where the assembler
+  // reads no further. Throws LineFault.
+  bool Read(std::string_view line, int number);
+
+  // The tables and warnings, once every line is read. Throws TableReadError
+  // for a source without a table.
+  ParsedSource Finish();
+
+ private:
+  bool ReadDirective(const SourceLine& split);
+  void ReadBytes(const SourceLine& split, std::string_view line, int number);
+  void ReadComment(std::string_view comment, int number, std::size_t first_byte);
+  ParsedTable& Current();
+
+  ParsedSource parsed_;
+  std::optional<std::string> label_;  // the last label, for the next table
+  bool table_open_ = false;           // bytes would go on the last table
+  int radix_ = kHexadecimal;          // the assembler's default, until the file sets one
+  bool radix_set_ = false;
+  int radix_dependent_line_ = 0, radix_dependent_count_ = 0;
+};
+
+bool Parser::Read(std::string_view line, int number) {
+  if (CodeAfterCr(line)) {
+    throw LineFault{
+        "a CR without LF stands inside this line, so the assembler reads what "
+        "follows it as part of this line; save the file with CR LF or LF line ends"};
+  }
+  const SourceLine split = SplitLine(line);
+  if (split.label) label_ = std::string(*split.label);
+  if (split.instruction.empty()) return true;
+  if (const auto why = Unfollowed(split.instruction)) throw LineFault{*why};
+  if (split.instruction == "end") return false;
+  if (!ReadDirective(split)) ReadBytes(split, line, number);
+  return true;
+}
+
+// Reads a directive that sets the radix; false for any other line.
+bool Parser::ReadDirective(const SourceLine& split) {
+  if (split.instruction == "radix") {
+    radix_ = RadixNamed(split.operand);
+    radix_set_ = true;
+    return true;
+  }
+  if (split.instruction != "list") return false;
+  for (const std::string_view option : SplitOperands(split.operand)) {
+    const std::size_t equals = option.find('=');
+    if (equals != std::string_view::npos && LowerText(Trimmed(option.substr(0, equals))) == "r") {
+      radix_ = RadixNamed(option.substr(equals + 1));
+      radix_set_ = true;
+    }
+  }
+  return true;
+}
+
+ParsedTable& Parser::Current() {
+  if (!table_open_) {
+    parsed_.tables.push_back({});
+    parsed_.tables.back().label = label_;
+    table_open_ = true;
+  }
+  return parsed_.tables.back();
+}
+
+// Reads the bytes of a retlw or dt line; any other line gives none.
+void Parser::ReadBytes(const SourceLine& split, std::string_view line, int number) {
+  std::vector<std::string_view> operands;
+  if (split.instruction == "retlw") {
+    if (split.operand.empty()) throw LineFault{"retlw has no byte after it"};
+    operands.push_back(split.operand);
+  } else if (split.instruction == "dt") {
+    operands = SplitOperands(split.operand);
+  } else {
+    return;  // another instruction, or a directive that emits no table byte
+  }
+  ParsedTable& table = Current();
+  const std::size_t first_byte = table.bytes.size();
+  for (const std::string_view token : operands) {
+    bool dependent = false;
+    table.bytes.push_back(ReadByte(token, radix_, dependent));
+    if (dependent && !radix_set_ && radix_dependent_count_++ == 0) radix_dependent_line_ = number;
+  }
+  table.runs.push_back({number, first_byte});
+  if (table.last_lines.size() == 4) table.last_lines.erase(table.last_lines.begin());
+  table.last_lines.emplace_back(number, ShownLine(line));
+  if (split.comment) ReadComment(*split.comment, number, first_byte);
+}
+
+void Parser::ReadComment(std::string_view comment, int number, std::size_t first_byte) {
+  const auto [hz, comma, too_many_digits] = StatedHz(comment);
+  const std::string unread = parsed_.name + ", line " + std::to_string(number) +
+                             ": the comment \"" + ShownLine(comment) +
+                             "\" was not read as a frequency: ";
+  if (comma) {
+    parsed_.warnings.push_back(unread +
+                               "a comma there could be a decimal point or a thousands separator; "
+                               "write the Hz with a point and without separators.");
+  }
+  if (too_many_digits > 0) {
+    parsed_.warnings.push_back(unread + "its number has " +
+                               Grouped(std::to_string(too_many_digits)) +
+                               " digits, and no table states a frequency with more than " +
+                               std::to_string(kMostStatedDigits) + ".");
+  }
+  if (hz) parsed_.tables.back().stated.push_back({number, first_byte, *hz});
+}
+
+ParsedSource Parser::Finish() {
+  if (parsed_.tables.empty()) {
+    throw TableReadError(parsed_.name + " has no retlw line, so it holds no table to check.");
+  }
+  if (radix_dependent_count_ > 0) {
+    const std::string line = std::to_string(radix_dependent_line_);
+    parsed_.warnings.push_back(
+        parsed_.name + ": " +
+        (radix_dependent_count_ == 1
+             ? "the number without a radix mark on line " + line + " was read as hexadecimal"
+             : std::to_string(radix_dependent_count_) +
+                   " numbers without a radix mark (the first on line " + line +
+                   ") were read as hexadecimal") +
+        ", the assembler's default; if the firmware sets another radix before it includes this "
+        "file, those bytes differ.");
+  }
+  return std::move(parsed_);
+}
+
+// The word of one entry, and its control byte where it has one.
+Word EntryWord(const std::uint8_t* entry, Arrangement arrangement,
+               std::optional<std::uint8_t>& control) {
+  Word word = 0;
+  switch (arrangement) {
+    case Arrangement::kFourLeastFirst:
+      for (int k = 3; k >= 0; --k) word = word << 8 | entry[k];
+      break;
+    case Arrangement::kFourMostFirst:
+      for (int k = 0; k < 4; ++k) word = word << 8 | entry[k];
+      break;
+    case Arrangement::kSerialFive:
+      for (int k = 3; k >= 0; --k) word = word << 8 | entry[k];
+      control = entry[4];
+      break;
+    case Arrangement::kParallelFive:
+      control = entry[0];
+      for (int k = 1; k < 5; ++k) word = word << 8 | entry[k];
+      break;
+  }
+  return word;
+}
+
+void RefuseIncompleteWord(const ParsedSource& parsed, const ParsedTable& table, std::size_t width) {
+  const std::size_t left = table.bytes.size() % width;
+  // The line of the incomplete word's first byte, among the last lines.
+  std::size_t run = table.runs.size();
+  while (run > 0 && table.runs[run - 1].first_byte > table.bytes.size() - left) --run;
+  const int line = table.runs[run - 1].line;
+  std::string shown;
+  for (const auto& [number, text] : table.last_lines) {
+    if (number == line) shown = text;
+  }
+  throw TableReadError(parsed.name + ": its " + std::to_string(table.bytes.size()) +
+                       " bytes do not make whole words of " + std::to_string(width) +
+                       " bytes: the last word, from line " + std::to_string(line) + " (\"" + shown +
+                       "\"), has " + std::to_string(left) + ".");
+}
+
+// The words of one table of bytes, with their stated frequencies.
+void GroupTable(const ParsedSource& parsed, const ParsedTable& table, Arrangement arrangement,
+                ReadTable& read) {
+  const std::size_t width = BytesPerWord(arrangement);
+  if (table.bytes.size() % width != 0) RefuseIncompleteWord(parsed, table, width);
+  const std::size_t first_word = read.words.size();
+  auto run = table.runs.begin();
+  for (std::size_t i = 0; i < table.bytes.size(); i += width) {
+    while (std::next(run) != table.runs.end() && std::next(run)->first_byte <= i) ++run;
+    ReadWord word{run->line, 0, std::nullopt, StatedBy::kComment, table.label, std::nullopt};
+    word.word = EntryWord(table.bytes.data() + i, arrangement, word.control);
+    read.words.push_back(std::move(word));
+  }
+  std::vector<int> stated_on(read.words.size() - first_word, 0);
+  for (const StatedComment& comment : table.stated) {
+    const std::size_t index = comment.first_byte / width;
+    ReadWord& word = read.words[first_word + index];
+    if (stated_on[index] == 0) {
+      word.stated_hz = comment.hz;
+      stated_on[index] = comment.line;
+    } else if (comment.hz != *word.stated_hz) {
+      read.warnings.push_back(parsed.name + ", line " + std::to_string(comment.line) +
+                              ": its comment states another frequency for the word of line " +
+                              std::to_string(stated_on[index]) +
+                              " than that line's comment; the first was read.");
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t BytesPerWord(Arrangement arrangement) {
+  return arrangement == Arrangement::kSerialFive || arrangement == Arrangement::kParallelFive ? 5
+                                                                                              : 4;
+}
+
+ParsedSource ParseTables(const TableSource& source) {
+  RefuseOversizedTable(source);
+  Parser parser(source);
+  const std::string_view text = source.text;
+  int number = 0;
   for (std::size_t start = 0; start < text.size();) {
     // LF ends a line, and the CR of CR LF is a blank before it, as they are
     // to the assembler.
@@ -414,141 +639,50 @@ ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, end - start);
     start = end + 1;
-    lines.push_back(line);
-    const int number = static_cast<int>(lines.size());
+    ++number;
     try {
-      if (CodeAfterCr(line)) {
-        throw LineFault{
-            "a CR without LF stands inside this line, so the assembler reads what "
-            "follows it as part of this line; save the file with CR LF or LF line ends"};
-      }
-      const CodeAndComment parts = SplitComment(line);
-      const std::string_view code = parts.code;
-      std::size_t at = 0;
-      auto next_word = [&]() {
-        while (at < code.size() && IsBlank(code[at])) ++at;
-        const std::size_t from = at;
-        while (at < code.size() && !IsBlank(code[at])) ++at;
-        return code.substr(from, at - from);
-      };
-      const bool first_column = !code.empty() && !IsBlank(code[0]);
-      std::string_view word = next_word();
-      if (word.empty()) continue;
-      std::string instruction = LowerText(word);
-      const std::size_t after_first = at;
-      const std::string second = LowerText(next_word());
-      at = after_first;
-      // A label: in the first column, or ending in ":", or before retlw or dt.
-      if (instruction.back() == ':' || (first_column && !IsInstructionInFirstColumn(instruction)) ||
-          (instruction != "retlw" && instruction != "dt" &&
-           (second == "retlw" || second == "dt"))) {
-        word = next_word();
-        if (word.empty()) continue;
-        instruction = LowerText(word);
-      }
-      const std::string_view operand = Trimmed(code.substr(at));
-      if (const auto why = Unfollowed(instruction)) throw LineFault{*why};
-      if (instruction == "end") break;  // the assembler reads no further
-      if (instruction == "radix") {
-        radix = RadixNamed(operand);
-        radix_set = true;
-        continue;
-      }
-      if (instruction == "list") {
-        for (const std::string_view option : SplitOperands(operand)) {
-          const std::size_t equals = option.find('=');
-          if (equals != std::string_view::npos &&
-              LowerText(Trimmed(option.substr(0, equals))) == "r") {
-            radix = RadixNamed(option.substr(equals + 1));
-            radix_set = true;
-          }
-        }
-        continue;
-      }
-      std::vector<std::string_view> operands;
-      if (instruction == "retlw") {
-        if (operand.empty()) throw LineFault{"retlw has no byte after it"};
-        operands.push_back(operand);
-      } else if (instruction == "dt") {
-        operands = SplitOperands(operand);
-      } else {
-        continue;  // another instruction, or a directive that emits no table byte
-      }
-      const std::size_t first_byte = bytes.size();
-      for (const std::string_view token : operands) {
-        bool dependent = false;
-        bytes.push_back({number, ReadByte(token, radix, dependent)});
-        if (dependent && !radix_set && radix_dependent_count++ == 0) radix_dependent_line = number;
-      }
-      if (parts.comment) comments.push_back({number, first_byte, *parts.comment});
+      if (!parser.Read(line, number)) break;
     } catch (const LineFault& fault) {
-      throw TableReadError(name + ", line " + std::to_string(number) + ": \"" + ShownLine(line) +
-                           "\": " + fault.what + ".");
+      throw TableReadError(EscapeControls(source.name) + ", line " + std::to_string(number) +
+                           ": \"" + ShownLine(line) + "\": " + fault.what + ".");
     }
   }
+  return parser.Finish();
+}
 
-  if (bytes.empty()) {
-    throw TableReadError(name + " has no retlw line, so it holds no table to check.");
+std::vector<Arrangement> WholeWordArrangements(const ParsedSource& parsed) {
+  std::vector<Arrangement> whole;
+  for (const Arrangement arrangement : {Arrangement::kFourLeastFirst, Arrangement::kFourMostFirst,
+                                        Arrangement::kSerialFive, Arrangement::kParallelFive}) {
+    const bool fits =
+        std::all_of(parsed.tables.begin(), parsed.tables.end(), [&](const ParsedTable& table) {
+          return table.bytes.size() % BytesPerWord(arrangement) == 0;
+        });
+    if (fits) whole.push_back(arrangement);
   }
-  if (bytes.size() % 4 != 0) {
-    const LineByte& first = bytes[bytes.size() / 4 * 4];
-    throw TableReadError(name + ": its " + std::to_string(bytes.size()) +
-                         " bytes do not make whole words of 4 bytes: the last word, from line " +
-                         std::to_string(first.line) + " (\"" +
-                         ShownLine(lines[static_cast<std::size_t>(first.line - 1)]) + "\"), has " +
-                         std::to_string(bytes.size() % 4) + ".");
-  }
+  const bool any_bytes = std::any_of(parsed.tables.begin(), parsed.tables.end(),
+                                     [](const ParsedTable& table) { return !table.bytes.empty(); });
+  if (!any_bytes) whole.resize(1);
+  return whole;
+}
 
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    Word word = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      const std::size_t shift = order == ByteOrder::kLeastSignificantFirst ? 8 * k : 8 * (3 - k);
-      word |= Word{bytes[i + k].value} << shift;
-    }
-    table.words.push_back({bytes[i].line, word, std::nullopt});
-  }
-  std::vector<int> stated_on(table.words.size(), 0);
-  for (const LineComment& comment : comments) {
-    const auto [hz, comma, too_many_digits] = StatedHz(comment.text);
-    const std::string where = name + ", line " + std::to_string(comment.line);
-    const std::string unread =
-        where + ": the comment \"" + ShownLine(comment.text) + "\" was not read as a frequency: ";
-    if (comma) {
-      table.warnings.push_back(unread +
-                               "a comma there could be a decimal point or a thousands separator; "
-                               "write the Hz with a point and without separators.");
-    }
-    if (too_many_digits > 0) {
-      table.warnings.push_back(unread + "its number has " +
-                               Grouped(std::to_string(too_many_digits)) +
-                               " digits, and no table states a frequency with more than " +
-                               std::to_string(kMostStatedDigits) + ".");
-    }
-    if (!hz) continue;
-    ReadWord& word = table.words[comment.first_byte / 4];
-    const int first = stated_on[comment.first_byte / 4];
-    if (first == 0) {
-      word.stated_hz = hz;
-      stated_on[comment.first_byte / 4] = comment.line;
-    } else if (*hz != *word.stated_hz) {
-      table.warnings.push_back(
-          where + ": its comment states another frequency for the word of line " +
-          std::to_string(first) + " than that line's comment; the first was read.");
+ReadTable GroupWords(const ParsedSource& parsed, Arrangement arrangement) {
+  ReadTable read;
+  read.warnings = parsed.warnings;
+  for (const ParsedTable& table : parsed.tables) {
+    if (table.bytes.empty()) {
+      read.words.insert(read.words.end(), table.words.begin(), table.words.end());
+    } else {
+      GroupTable(parsed, table, arrangement, read);
     }
   }
-  if (radix_dependent_count > 0) {
-    const std::string line = std::to_string(radix_dependent_line);
-    table.warnings.push_back(
-        name + ": " +
-        (radix_dependent_count == 1
-             ? "the number without a radix mark on line " + line + " was read as hexadecimal"
-             : std::to_string(radix_dependent_count) +
-                   " numbers without a radix mark (the first on line " + line +
-                   ") were read as hexadecimal") +
-        ", the assembler's default; if the firmware sets another radix before it includes this "
-        "file, those bytes differ.");
-  }
-  return table;
+  return read;
+}
+
+ReadTable ReadTableWords(const TableSource& source, ByteOrder order) {
+  return GroupWords(ParseTables(source), order == ByteOrder::kLeastSignificantFirst
+                                             ? Arrangement::kFourLeastFirst
+                                             : Arrangement::kFourMostFirst);
 }
 
 }  // namespace dds
