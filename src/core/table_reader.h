@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Reading the tables a builder already has: the bytes of PIC assembler
-// `retlw` lines (and `dt` lines, which the assembler turns into them), four
-// to a word, and the frequency each word's comment states.
+// Reading the tables a builder already has, from the files as they are:
+// PIC assembler sources and include files (runs of `retlw` or `dt` lines,
+// EEPROM `de` and `DATA` lines, byte constants named for their place in a
+// word) and C or Arduino sources (arrays of words or bytes, constants), with
+// the frequency each word's comment states.
 //
 // The reading follows the assembler wherever a table could be misread: the
 // radix set by `radix` or `list r=` in the file, hexadecimal until then; a
 // hexadecimal number that starts with a digit; a "b" or "d" after a number
-// being a hex digit in the hexadecimal radix. What it cannot read as the
-// assembler would (an expression, a name, a byte beyond 255, conditional
-// assembly) it refuses, naming the line.
+// being a hex digit in the hexadecimal radix. A table with a byte it cannot
+// read as the assembler would (an expression, a name the file does not
+// define, a byte beyond 255) is left out, naming the line; a file with no
+// other table is refused so.
 #ifndef DDS_TABLE_READER_H_
 #define DDS_TABLE_READER_H_
 
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "exact.h"
+#include "stated_frequency.h"
 #include "synthesizer.h"
 
 namespace dds {
@@ -94,11 +98,13 @@ struct ByteRun {
 };
 
 // One table of a source as parsed, before its bytes make words: either bytes
-// (from retlw or dt lines), which make words only in an arrangement, or words
-// whose value the file fixes itself (`words`, with their table and
-// statements already set). One of `bytes` and `words` is empty.
+// (a run of retlw or dt lines, of EEPROM de or DATA lines, a C array of
+// bytes), which make words only in an arrangement, or words whose value the
+// file fixes itself (`words`, with their table and statements already set:
+// four byte constants, a C array of 32-bit words, a C constant). One of
+// `bytes` and `words` is empty.
 struct ParsedTable {
-  std::optional<std::string> label;   // the label before it
+  std::optional<std::string> label;   // the label (or array's name) before it
   std::vector<std::uint8_t> bytes;    // in the file's order
   std::vector<ByteRun> runs;          // in the file's order; empty where `bytes` is
   std::vector<StatedComment> stated;  // in the file's order
@@ -113,8 +119,9 @@ struct ParsedSource {
   std::string name;  // as messages show it (EscapeControls)
   std::vector<ParsedTable> tables;
   // Readings the user should know of, whatever the arrangement: comments
-  // that state no frequency although they hold a number, plain numbers whose
-  // value depends on the radix.
+  // holding a number that is no one frequency, plain numbers whose value
+  // depends on the radix, tables left out for a byte that cannot be read,
+  // conditional assembly read as written, included files not read.
   std::vector<std::string> warnings;
 };
 
@@ -126,34 +133,53 @@ inline constexpr std::size_t kLargestTable = std::size_t{1} << 20;
 // kLargestTable: "Cannot read big.inc: it is larger than 1 MiB, …".
 void RefuseOversizedTable(const TableSource& source);
 
-// The most digits (leading zeros aside) of a number that states a
-// frequency: a frequency to the nHz at 100 GHz has 20, so no table needs more.
-inline constexpr std::size_t kMostStatedDigits = 30;
-
-// Reads `source` once into its tables: its lines ended by LF or CR LF (a CR
-// before more code on its line is refused, since the assembler does not end
-// a line there); the bytes of retlw and dt lines in the radix in force; the
-// frequency each comment states. A comment states a frequency when it starts
-// with a number: "10", "10700000.000", "14.025 MHz" (Hz, kHz, MHz or GHz
-// after it, Hz without). A number of more than kMostStatedDigits digits
-// states none, and is warned of.
+// Reads `source` once into its tables. A C or Arduino source (by its name's
+// ending: .c, .h, .cpp, .ino...; for other names, by its lines) gives its
+// arrays of 32-bit words or of bytes, each named by its array, and its
+// constants (#define, const, constexpr) that state a frequency; the comment
+// on an element's line (// or /* */) states the frequency of the first
+// element there. A PIC assembler source gives:
+// - each run of retlw or dt lines (de, or DATA where the origin is the data
+//   EEPROM at 0x2100, for EEPROM tables), named by the label before it; a
+//   new label, and any instruction or directive other than those that only
+//   set how the file is read or listed (radix, list, equ, conditional
+//   assembly...), ends a table; a dt or de line of text gives none;
+// - a word of four byte constants (equ, set or #define) named ..._0 to ..._3
+//   or ...0 to ...3, the last digit giving each byte's place, 0 the least
+//   significant; read where a comment of its lines states a frequency other
+//   than its own value, or its name holds "ref_osc" (any case): the 8.24
+//   reference constant 2^56 / clock, the word of 2^24 Hz, stated by name.
+// Its lines end at LF (a CR before more code on its line is refused, since
+// the assembler does not end a line there); bytes are read in the radix in
+// force, and names the file defines by equ, set or #define are their values.
+// Included files are not read, and said in a warning (the processor's own
+// definitions aside); conditional assembly is read as written, every
+// branch, with one warning; a macro's definition gives no bytes (a warning
+// where it holds some). A comment's frequency is read by StatedFrequency.
 // Throws TableReadError for a source larger than kLargestTable
-// (RefuseOversizedTable), for a line it cannot read as the assembler would,
-// and for a file without a table.
+// (RefuseOversizedTable), for a line that no table's leaving out could mend
+// (a CR inside a line, a radix the assembler does not know), for table
+// bytes inside a loop (while), and for a file with no table: the fault of
+// its first left-out table where it had one.
 ParsedSource ParseTables(const TableSource& source);
 
-// The arrangements in which every table of `parsed` makes whole words, in
-// the order of Arrangement. A source whose words are all fixed by the file
-// gives only kFourLeastFirst, since no arrangement changes them. Cannot fail.
+// The arrangements in which the tables of `parsed` make whole words, in the
+// order of Arrangement: those in which every table of bytes does; where none
+// does, those in which at least one does (GroupWords leaves out the others).
+// Never empty: a source whose words are all fixed by the file, or one whose
+// tables make whole words in no arrangement, gives kFourLeastFirst (for
+// which GroupWords gives the fixed words, or throws). Cannot fail.
 std::vector<Arrangement> WholeWordArrangements(const ParsedSource& parsed);
 
 // The words of `parsed` in `arrangement`, in the file's order, each with its
 // table's label, its control byte (5-byte entries) and its stated frequency:
-// that of the first line of its bytes whose comment states one. The
-// warnings: those of the parse, then a warning for each word whose lines'
-// comments state two frequencies (the first is read).
-// Throws TableReadError, naming the table's last line, where a table's bytes
-// do not make whole words of BytesPerWord(arrangement) bytes.
+// that of the first line of its bytes whose comment states one. A table
+// whose bytes do not make whole words of BytesPerWord(arrangement) is left
+// out, with a warning naming the line of its last word. The warnings: those
+// of the parse, then those of the tables left out and of each word whose
+// lines' comments state two frequencies (the first is read).
+// Throws TableReadError, naming the line, where no word remains because a
+// table was left out.
 ReadTable GroupWords(const ParsedSource& parsed, Arrangement arrangement);
 
 // GroupWords(ParseTables(source), ...) in the 4-byte arrangement of `order`.
