@@ -46,6 +46,11 @@ void TableCollector::Label(std::string_view label) {
 void TableCollector::EndTable() {
   if (!open_) return;  // a label before other code still names the next table
   ParsedTable& table = parsed_.tables.back();
+  // A table is read once and kept while the check runs: no spare capacity.
+  table.bytes.shrink_to_fit();
+  table.runs.shrink_to_fit();
+  table.stated.shrink_to_fit();
+  table.words.shrink_to_fit();
   for (std::size_t i = 0; i < last_count_; ++i) {
     table.last_lines.emplace_back(last_lines_[i].first, ShownLine(last_lines_[i].second));
   }
@@ -74,7 +79,7 @@ void TableCollector::AddBytes(ByteKind kind, int line, std::string_view text,
                               const std::vector<std::uint8_t>& bytes,
                               std::optional<std::string_view> comment) {
   ParsedTable& table = Open(kind);
-  const std::size_t first_byte = table.bytes.size();
+  const auto first_byte = static_cast<std::uint32_t>(table.bytes.size());
   table.bytes.insert(table.bytes.end(), bytes.begin(), bytes.end());
   table.runs.push_back({line, first_byte});
   if (last_count_ == last_lines_.size()) {
@@ -104,7 +109,10 @@ std::optional<Rational> TableCollector::Statement(std::string_view comment, int 
 void TableCollector::AddNamedWord(std::string_view name, int line, Word word,
                                   const std::vector<std::pair<int, std::string_view>>& comments,
                                   bool warn_unstated) {
-  ReadWord read{line, word, std::nullopt, StatedBy::kComment, std::string(name), std::nullopt};
+  ReadWord read;
+  read.line = line;
+  read.word = word;
+  read.table = std::string(name);
   for (const auto& [comment_line, comment] : comments) {
     std::optional<Rational> hz = Statement(comment, comment_line);
     if (hz && !read.stated_hz) read.stated_hz = std::move(hz);
@@ -130,7 +138,10 @@ void TableCollector::AddNamedWord(std::string_view name, int line, Word word,
 
 void TableCollector::AddArrayWord(int line, Word word, std::optional<std::string_view> comment) {
   ParsedTable& table = Open(ByteKind::kArray);
-  ReadWord read{line, word, std::nullopt, StatedBy::kComment, table.label, std::nullopt};
+  ReadWord read;
+  read.line = line;
+  read.word = word;
+  read.table = table.label;
   if (comment) read.stated_hz = Statement(*comment, line);
   table.words.push_back(std::move(read));
 }

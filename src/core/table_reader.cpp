@@ -81,7 +81,9 @@ void GroupTable(const ParsedSource& parsed, const ParsedTable& table, Arrangemen
   auto run = table.runs.begin();
   for (std::size_t i = 0; i < table.bytes.size(); i += width) {
     while (std::next(run) != table.runs.end() && std::next(run)->first_byte <= i) ++run;
-    ReadWord word{run->line, 0, std::nullopt, StatedBy::kComment, table.label, std::nullopt};
+    ReadWord word;
+    word.line = run->line;
+    word.table = table.label;
     word.word = EntryWord(table.bytes.data() + i, arrangement, word.control);
     read.words.push_back(std::move(word));
   }
@@ -141,6 +143,10 @@ std::vector<Arrangement> WholeWordArrangements(const ParsedSource& parsed) {
 ReadTable GroupWords(const ParsedSource& parsed, Arrangement arrangement) {
   ReadTable read;
   read.warnings = parsed.warnings;
+  std::size_t words = 0;
+  for (const ParsedTable& table : parsed.tables)
+    words += table.words.size() + table.bytes.size() / BytesPerWord(arrangement);
+  read.words.reserve(words);
   std::optional<std::string> first_left_out;
   for (const ParsedTable& table : parsed.tables) {
     if (table.bytes.empty()) {

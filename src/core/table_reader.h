@@ -52,19 +52,21 @@ class TableReadError : public std::runtime_error {
 };
 
 // How a word's frequency is stated: by a comment on its lines, or by its
-// name (the reference constant, which is the word of 2^24 Hz).
-enum class StatedBy { kComment, kName };
+// name (the reference constant, which is the word of 2^24 Hz), or by its
+// place in a table whose layout fixes the frequencies (the check sets that).
+enum class StatedBy { kComment, kName, kPlace };
 
-// One word of a table.
+// One word of a table. Its members are in this order to keep it small: a
+// table may hold a few hundred thousand.
 struct ReadWord {
   int line = 0;                             // of its first byte, counted from 1
   Word word = 0;                            // the tuning word its bytes make
-  std::optional<Rational> stated_hz;        // the frequency its comment (or name) states, in Hz
   StatedBy stated_by = StatedBy::kComment;  // how, where stated_hz is set
-  std::optional<std::string> table;         // the label before its table, if any
   // The control byte of a 5-byte entry (Arrangement::kSerialFive or
   // kParallelFive); none for a 4-byte word or a word fixed by the file.
   std::optional<std::uint8_t> control;
+  std::optional<Rational> stated_hz;  // the frequency its comment (or name) states, in Hz
+  std::optional<std::string> table;   // the label before its table, if any
 };
 
 struct ReadTable {
@@ -86,7 +88,7 @@ std::size_t BytesPerWord(Arrangement arrangement);
 // A frequency stated by a comment on a line that gave bytes.
 struct StatedComment {
   int line = 0;
-  std::size_t first_byte = 0;  // the index in its table's bytes of that line's first byte
+  std::uint32_t first_byte = 0;  // the index in its table's bytes of that line's first byte
   Rational hz;
 };
 
@@ -94,7 +96,7 @@ struct StatedComment {
 // run's, the bytes are of `line`.
 struct ByteRun {
   int line = 0;
-  std::size_t first_byte = 0;
+  std::uint32_t first_byte = 0;  // a table holds less than kLargestTable bytes
 };
 
 // One table of a source as parsed, before its bytes make words: either bytes
