@@ -392,5 +392,21 @@ TEST(TableReaderTest, CSourcesGiveTheirArraysAndConstants) {
   EXPECT_THROW(ParseTables({"t.h", "#define PIN 8\nint x = 5;\n"}), TableReadError);
 }
 
+// A file of many faults names the first few and counts the others, so that
+// its warnings stay as short as a builder can read.
+TEST(TableReaderTest, ManyTablesLeftOutAreCounted) {
+  std::string text = "const uint32_t good[] = {0x36C8B439}; // 10.7 MHz\n";
+  for (int k = 0; k < 25; ++k) text += "uint32_t bad" + std::to_string(k) + "[] = {x};\n";
+  const ReadTable read = GroupWords(ParseTables({"t.c", text}), Arrangement::kFourLeastFirst);
+  EXPECT_EQ(SeenWords(read), (std::vector<Seen>{{"good", 0x36C8B439u, 10700000}}));
+  ASSERT_EQ(read.warnings.size(), 11u);
+  EXPECT_EQ(read.warnings[0],
+            "t.c, line 2: \"uint32_t bad0[] = {x};\": \"x\" is not one number: write each word "
+            "as a number, such as 0x36C8B439. The table \"bad0\" was left out of the check.");
+  EXPECT_EQ(read.warnings[10],
+            "t.c: 15 more tables were left out of the check, for bytes or words that cannot be "
+            "read.");
+}
+
 }  // namespace
 }  // namespace dds

@@ -2,6 +2,9 @@
 // The tables of a C, C++ or Arduino source: arrays of 32-bit words or of
 // bytes, and constants (#define, const, constexpr), each word's frequency
 // stated by the comment on its line.
+//
+// The source is read in one pass, keeping no more of its code than one
+// declaration needs, so that its cost grows with the file and no faster.
 #include <algorithm>
 #include <array>
 
@@ -12,65 +15,72 @@ namespace dds {
 
 namespace {
 
-// The code of a source without its comments, and the comment of each line.
+// The first comment of a line.
+struct LineComment {
+  int line;
+  std::string_view text;
+};
+
+// A source's code with its comments blanked (line ends kept), the first
+// comment of each line that has one, and where each line starts.
 struct Uncommented {
-  std::vector<std::string_view> code_lines;
-  std::string code;                                       // every line, comments as blanks
-  std::vector<std::optional<std::string_view>> comments;  // the first of each line
-  std::vector<std::string_view> lines;                    // as written, for messages
+  std::string code;
+  std::vector<LineComment> comments;  // in line order
+  std::vector<std::uint32_t> line_starts;
 };
 
 // Where a quoted literal that starts at `i` ends (after its closing quote).
 std::size_t LiteralEnd(std::string_view text, std::size_t i) {
   const char quote = text[i];
   for (++i; i < text.size() && text[i] != quote && text[i] != '\n'; ++i) {
-    if (text[i] == '\\') ++i;
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
   }
-  return std::min(i + 1, text.size());
+  return i < text.size() && text[i] == quote ? i + 1 : i;  // an unclosed one ends with its line
 }
 
-// Blanks out the comments of `text` (keeping its line ends), noting each
-// line's first comment.
-Uncommented Uncomment(std::string_view text) {
-  Uncommented out;
-  out.code = std::string(text);
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') starts.push_back(i + 1);
+// Where the comment that starts at `i` ends, and where its text ends on its
+// first line.
+std::pair<std::size_t, std::size_t> CommentEnd(std::string_view text, std::size_t i) {
+  if (text[i + 1] == '/') {
+    const std::size_t line_end = std::min(text.find('\n', i), text.size());
+    return {line_end, line_end};
   }
-  out.comments.assign(starts.size(), std::nullopt);
-  std::size_t line = 0;
-  auto note = [&](std::size_t from, std::size_t to) {
-    while (line + 1 < starts.size() && starts[line + 1] <= from) ++line;
-    if (!out.comments[line]) out.comments[line] = text.substr(from, to - from);
-    for (std::size_t k = from; k < to; ++k) {
-      if (out.code[k] != '\n') out.code[k] = ' ';
-    }
-  };
+  // Only as far as the comment reaches: a line of many comments is read once.
+  const std::size_t close = std::min(text.find("*/", i + 2), text.size());
+  const std::size_t end = std::min(close + 2, text.size());
+  const std::size_t line_end = text.substr(i, close - i).find('\n');
+  return {end, line_end == std::string_view::npos ? close : i + line_end};
+}
+
+Uncommented Uncomment(std::string_view text) {
+  Uncommented out{std::string(text), {}, {0}};
+  int line = 1;
   for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '"' || text[i] == '\'') {
+    const char c = text[i];
+    if (c == '\n') {
+      out.line_starts.push_back(static_cast<std::uint32_t>(i + 1));
+      ++line;
+      ++i;
+    } else if (c == '\'' && i > 0 && IsWordChar(text[i - 1])) {
+      ++i;  // a digit separator (1'000'000)
+    } else if (c == '"' || c == '\'') {
       i = LiteralEnd(text, i);
-    } else if (text.substr(i, 2) == "//") {
-      const std::size_t end = std::min(text.find('\n', i), text.size());
-      note(i, end);
-      out.comments[line] = text.substr(i + 2, end - i - 2);
-      i = end;
-    } else if (text.substr(i, 2) == "/*") {
-      const std::size_t close = text.find("*/", i + 2);
-      const std::size_t end = close == std::string_view::npos ? text.size() : close + 2;
-      const std::size_t first_end = std::min({text.find('\n', i), end, text.size()});
-      note(i, end);
-      out.comments[line] = text.substr(i + 2, std::min(first_end, end - 2) - i - 2);
+    } else if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) {
+      const auto [end, first_end] = CommentEnd(text, i);
+      if (out.comments.empty() || out.comments.back().line != line)
+        out.comments.push_back({line, text.substr(i + 2, first_end - i - 2)});
+      for (std::size_t k = i; k < end; ++k) {
+        if (text[k] != '\n') {
+          out.code[k] = ' ';
+        } else {
+          out.line_starts.push_back(static_cast<std::uint32_t>(k + 1));
+          ++line;
+        }
+      }
       i = end;
     } else {
       ++i;
     }
-  }
-  const std::string_view code = out.code;
-  for (std::size_t k = 0; k < starts.size(); ++k) {
-    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : text.size();
-    out.code_lines.push_back(code.substr(starts[k], end - starts[k]));
-    out.lines.push_back(text.substr(starts[k], end - starts[k]));
   }
   return out;
 }
@@ -81,34 +91,61 @@ struct Token {
   int line;
 };
 
-std::vector<Token> Tokens(std::string_view code, int line) {
-  std::vector<Token> tokens;
-  for (std::size_t i = 0; i < code.size();) {
-    const char c = code[i];
-    std::size_t end = i + 1;
-    if (c == '\n') {
-      ++line;
-      ++i;
-      continue;
+// The tokens of code, one at a time; the lines of the preprocessor are
+// handed to `directive` whole.
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view code) : code_(code) {}
+
+  // The next token, or none at the end; `directive` is called with each line
+  // that starts with "#", and its number.
+  template <typename Directive>
+  std::optional<Token> Next(Directive&& directive) {
+    while (at_ < code_.size()) {
+      const char c = code_[at_];
+      if (c == '\n') {
+        ++line_;
+        ++at_;
+        line_start_ = true;
+      } else if (IsBlank(c)) {
+        ++at_;
+      } else if (c == '#' && line_start_) {
+        const std::size_t end = std::min(code_.find('\n', at_), code_.size());
+        directive(code_.substr(at_, end - at_), line_);
+        at_ = end;
+      } else {
+        line_start_ = false;
+        const std::size_t start = at_;
+        const std::size_t end = TokenEnd();
+        return Token{code_.substr(start, end - start), line_};
+      }
     }
-    if (IsBlank(c)) {
-      ++i;
-      continue;
-    }
+    return std::nullopt;
+  }
+
+ private:
+  // Where the token at at_ ends; moves at_ there.
+  std::size_t TokenEnd() {
+    const char c = code_[at_];
+    std::size_t end = at_ + 1;
     if (IsWordChar(c)) {
       // A number's digit separators (1'000'000) are part of it.
-      while (end < code.size() &&
-             (IsWordChar(code[end]) || (IsDigit(c) && code[end] == '\'' && end + 1 < code.size() &&
-                                        IsWordChar(code[end + 1]))))
+      while (end < code_.size() &&
+             (IsWordChar(code_[end]) || (IsDigit(c) && code_[end] == '\'' &&
+                                         end + 1 < code_.size() && IsWordChar(code_[end + 1]))))
         ++end;
     } else if (c == '"' || c == '\'') {
-      end = LiteralEnd(code, i);
+      end = LiteralEnd(code_, at_);
     }
-    tokens.push_back({code.substr(i, end - i), line});
-    i = end;
+    at_ = end;
+    return end;
   }
-  return tokens;
-}
+
+  std::string_view code_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+  bool line_start_ = true;
+};
 
 // The value of a C integer literal (0x1F, 0b101, 017, 1'000'000, with its
 // U, L, UL, ULL suffix), or none for any other token.
@@ -174,13 +211,10 @@ bool IsQualifier(std::string_view word) {
   return std::find(kQualifiers.begin(), kQualifiers.end(), word) != kQualifiers.end();
 }
 
-// The declaration whose "=" is tokens[equals], if its tokens from the
-// statement's start declare a name and nothing else.
-std::optional<Declaration> DeclarationAt(const std::vector<Token>& tokens, std::size_t equals) {
-  std::size_t start = equals;
-  while (start > 0 && tokens[start - 1].text != ";" && tokens[start - 1].text != "{" &&
-         tokens[start - 1].text != "}")
-    --start;
+// The declaration of a statement's tokens before its "=", if they declare
+// a name and nothing else.
+std::optional<Declaration> DeclarationOf(const std::vector<Token>& tokens) {
+  const std::size_t start = 0, equals = tokens.size();
   Declaration declared;
   bool constant = false;
   for (std::size_t i = start; i < equals; ++i) {
@@ -205,8 +239,9 @@ std::optional<Declaration> DeclarationAt(const std::vector<Token>& tokens, std::
 }
 
 // The value of one initializer: a literal, perhaps in parentheses.
-std::optional<std::uint64_t> InitializerValue(const std::vector<Token>& tokens, std::size_t from,
-                                              std::size_t to) {
+std::optional<std::uint64_t> InitializerValue(const std::vector<Token>& tokens,
+                                              std::size_t from = 0) {
+  std::size_t to = tokens.size();
   while (to - from >= 3 && tokens[from].text == "(" && tokens[to - 1].text == ")") {
     ++from;
     --to;
@@ -215,34 +250,66 @@ std::optional<std::uint64_t> InitializerValue(const std::vector<Token>& tokens, 
   return LiteralValue(tokens[from].text);
 }
 
+// The most tokens a declaration before its "=", or one initializer, holds
+// here: more are an expression or code, and are not kept.
+constexpr std::size_t kMostTokens = 32;
+
 // The reading of a whole C source.
 class CReader {
  public:
-  explicit CReader(const TableSource& source) : tables_(source), text_(Uncomment(source.text)) {}
+  explicit CReader(const TableSource& source)
+      : source_(source.text), text_(Uncomment(source.text)), tables_(source), tokens_(text_.code) {}
 
   ParsedSource Read();
 
  private:
+  std::optional<Token> Next() {
+    return tokens_.Next(
+        [this](std::string_view line, int number) { ReadPreprocessor(line, number); });
+  }
   void ReadPreprocessor(std::string_view code, int line);
-  std::size_t ReadDeclaration(const std::vector<Token>& tokens, std::size_t equals);
-  std::size_t ReadArray(const std::vector<Token>& tokens, std::size_t open,
-                        const Declaration& declared);
-  void AddElement(const std::vector<Token>& tokens, std::size_t from, std::size_t to,
-                  Element element, int& last_line);
-  std::string Where(int line) const {
-    return tables_.name() + ", line " + std::to_string(line) + ": \"" +
-           ShownLine(text_.lines[static_cast<std::size_t>(line - 1)]) + "\": ";
-  }
-  std::vector<std::pair<int, std::string_view>> CommentsOf(int line) const {
-    const auto& comment = text_.comments[static_cast<std::size_t>(line - 1)];
-    if (!comment) return {};
-    return {{line, *comment}};
-  }
+  void ReadDeclaration(const Declaration& declared);
+  void ReadArray(const Declaration& declared);
+  std::optional<Token> ReadElement(Element element, int& last_line,
+                                   std::optional<std::string>& fault);
+  std::optional<std::string_view> CommentOf(int line) const;
+  // The text of a line, and its start as a message shows it: kept for the
+  // line last asked for, as the elements of one line ask in turn.
+  std::string_view LineText(int line);
+  std::string Where(int line);
 
-  TableCollector tables_;
+  std::string_view source_;
   Uncommented text_;
+  TableCollector tables_;
+  Tokenizer tokens_;
   int conditional_line_ = 0;
+  std::pair<int, std::string_view> line_text_{0, {}};
+  std::optional<std::string> shown_line_;
 };
+
+std::optional<std::string_view> CReader::CommentOf(int line) const {
+  const auto found = std::lower_bound(
+      text_.comments.begin(), text_.comments.end(), line,
+      [](const LineComment& comment, int number) { return comment.line < number; });
+  if (found == text_.comments.end() || found->line != line) return std::nullopt;
+  return found->text;
+}
+
+std::string_view CReader::LineText(int line) {
+  if (line != line_text_.first) {
+    const std::size_t start = text_.line_starts[static_cast<std::size_t>(line - 1)];
+    const std::size_t end = std::min(source_.find('\n', start), source_.size());
+    line_text_ = {line, source_.substr(start, end - start)};
+    shown_line_.reset();
+  }
+  return line_text_.second;
+}
+
+std::string CReader::Where(int line) {
+  const std::string_view text = LineText(line);
+  if (!shown_line_) shown_line_ = ShownLine(text);
+  return tables_.name() + ", line " + std::to_string(line) + ": \"" + *shown_line_ + "\": ";
+}
 
 void CReader::ReadPreprocessor(std::string_view code, int line) {
   std::size_t at = 1;
@@ -256,103 +323,118 @@ void CReader::ReadPreprocessor(std::string_view code, int line) {
     return;
   }
   if (directive != "define") return;
-  const std::vector<Token> tokens = Tokens(code.substr(end), line);
+  std::vector<Token> tokens;
+  Tokenizer define(code.substr(end));
+  while (tokens.size() <= kMostTokens) {
+    const auto token = define.Next([](std::string_view, int) {});
+    if (!token) break;
+    tokens.push_back(*token);
+  }
   if (tokens.size() < 2 || !(IsLetter(tokens[0].text[0]) || tokens[0].text[0] == '_')) return;
   if (tokens[1].text == "(" && tokens[0].text.end() == tokens[1].text.begin()) return;  // a macro
-  const auto value = InitializerValue(tokens, 1, tokens.size());
+  const auto value = InitializerValue(tokens, 1);
   if (!value || *value > 0xFFFFFFFFu) return;
-  tables_.AddNamedWord(tokens[0].text, line, static_cast<Word>(*value), CommentsOf(line), false);
+  tables_.AddNamedWord(tokens[0].text, line, static_cast<Word>(*value),
+                       {{line, CommentOf(line).value_or("")}}, false);
 }
 
-std::size_t CReader::ReadDeclaration(const std::vector<Token>& tokens, std::size_t equals) {
-  const std::optional<Declaration> declared = DeclarationAt(tokens, equals);
-  if (!declared) return equals + 1;
-  const Element element = ElementOf(declared->type);
-  if (declared->array) {
-    if (equals + 1 >= tokens.size() || tokens[equals + 1].text != "{") return equals + 1;
-    if (element == Element::kOther) return equals + 1;
-    return ReadArray(tokens, equals + 1, *declared);
+// Reads what follows the "=" of `declared`.
+void CReader::ReadDeclaration(const Declaration& declared) {
+  const Element element = ElementOf(declared.type);
+  if (declared.array) {
+    if (element != Element::kOther) ReadArray(declared);
+    return;
   }
-  std::size_t end = equals + 1;
-  while (end < tokens.size() && tokens[end].text != ";") ++end;
-  const auto value = InitializerValue(tokens, equals + 1, end);
-  if (element == Element::kWord && value && *value <= 0xFFFFFFFFu) {
-    tables_.AddNamedWord(declared->name, declared->line, static_cast<Word>(*value),
-                         CommentsOf(declared->line), false);
+  std::vector<Token> value;
+  for (auto token = Next(); token && token->text != ";"; token = Next()) {
+    if (value.size() <= kMostTokens) value.push_back(*token);
   }
-  return end;
+  const auto word = InitializerValue(value);
+  if (element == Element::kWord && word && *word <= 0xFFFFFFFFu) {
+    tables_.AddNamedWord(declared.name, declared.line, static_cast<Word>(*word),
+                         {{declared.line, CommentOf(declared.line).value_or("")}}, false);
+  }
 }
 
-// Reads the array whose "{" is tokens[open]; where it ends.
-std::size_t CReader::ReadArray(const std::vector<Token>& tokens, std::size_t open,
-                               const Declaration& declared) {
-  std::size_t close = open + 1;
-  while (close < tokens.size() && tokens[close].text != "}") {
-    if (tokens[close].text == "{") return close;  // an array of structures: no table of words
-    ++close;
-  }
-  if (close == tokens.size()) return close;
+// Reads the array after the "=" of `declared`, up to its "}". An array with
+// an element that is no number is left out, naming the line.
+void CReader::ReadArray(const Declaration& declared) {
+  auto token = Next();
+  if (!token || token->text != "{") return;
   tables_.Label(declared.name);
   const Element element = ElementOf(declared.type);
   int last_line = 0;
-  try {
-    for (std::size_t from = open + 1; from < close;) {
-      std::size_t to = from;
-      while (to < close && tokens[to].text != ",") ++to;
-      if (to > from) AddElement(tokens, from, to, element, last_line);
-      from = to + 1;
-    }
-  } catch (const LineFault& fault) {
-    tables_.FailTable(ByteKind::kArray, fault.what);
-  }
+  std::optional<std::string> fault;
+  do {
+    token = ReadElement(element, last_line, fault);
+  } while (token && token->text == ",");
+  if (fault) tables_.FailTable(ByteKind::kArray, *fault);
   tables_.EndTable();
-  return close + 1;
 }
 
-// One element of an array: a word, or a byte of the words in an arrangement.
-// Only the first element of a line takes that line's comment.
-void CReader::AddElement(const std::vector<Token>& tokens, std::size_t from, std::size_t to,
-                         Element element, int& last_line) {
-  const int line = tokens[from].line;
-  const auto value = InitializerValue(tokens, from, to);
-  const std::uint64_t most = element == Element::kWord ? 0xFFFFFFFFu : 0xFFu;
-  if (!value || *value > most) {
-    throw LineFault{
-        Where(line) + Quoted(tokens[from].text) +
-        (value ? std::string(element == Element::kWord ? " is more than one word (0 to 0xFFFFFFFF)"
-                                                       : " is more than one byte (0 to 255)")
-               : std::string(" is not one number: write each word as a number, "
-                             "such as 0x36C8B439")) +
-        "."};
+// Why an element is no word (or byte) of a table.
+std::string ElementFault(const std::optional<std::uint64_t>& value, Element element) {
+  if (!value) return " is not one number: write each word as a number, such as 0x36C8B439.";
+  return element == Element::kWord ? " is more than one word (0 to 0xFFFFFFFF)."
+                                   : " is more than one byte (0 to 255).";
+}
+
+// Reads one element of an array: a word, or a byte of the words in an
+// arrangement; after a fault, only passes it. Only the first element of a
+// line takes that line's comment. Returns the token after it ("," or "}"),
+// none at the end of the source.
+std::optional<Token> CReader::ReadElement(Element element, int& last_line,
+                                          std::optional<std::string>& fault) {
+  std::vector<Token> tokens;
+  int depth = 0;
+  std::optional<Token> token = Next();
+  for (; token && (depth > 0 || (token->text != "," && token->text != "}")); token = Next()) {
+    if (token->text == "{" && ++depth == 1 && !fault) {
+      fault = Where(token->line) +
+              "an array of structures or of arrays is no table of words, so it was not read.";
+    }
+    if (token->text == "}") --depth;
+    if (tokens.size() <= kMostTokens) tokens.push_back(*token);
   }
-  const bool first = line != last_line;
+  if (tokens.empty() || fault) return token;  // a last comma, or a table left out
+  const int line = tokens[0].line;
+  const auto value = InitializerValue(tokens);
+  if (!value || *value > (element == Element::kWord ? 0xFFFFFFFFu : 0xFFu)) {
+    fault = Where(line) + Quoted(tokens[0].text) + ElementFault(value, element);
+    return token;
+  }
+  const std::optional<std::string_view> stated = line != last_line ? CommentOf(line) : std::nullopt;
   last_line = line;
-  const auto& comment = text_.comments[static_cast<std::size_t>(line - 1)];
-  const std::optional<std::string_view> stated = first ? comment : std::nullopt;
   if (element == Element::kWord) {
     tables_.AddArrayWord(line, static_cast<Word>(*value), stated);
   } else {
-    tables_.AddBytes(ByteKind::kArray, line, text_.lines[static_cast<std::size_t>(line - 1)],
-                     {static_cast<std::uint8_t>(*value)}, stated);
+    tables_.AddBytes(ByteKind::kArray, line, LineText(line), {static_cast<std::uint8_t>(*value)},
+                     stated);
   }
+  return token;
 }
 
 ParsedSource CReader::Read() {
-  std::string code;  // the lines outside the preprocessor's
-  code.reserve(text_.code.size());
-  for (std::size_t k = 0; k < text_.code_lines.size(); ++k) {
-    const std::string_view line = Trimmed(text_.code_lines[k]);
-    if (!line.empty() && line[0] == '#') {
-      ReadPreprocessor(line, static_cast<int>(k + 1));
-      code += '\n';
-    } else {
-      code.append(text_.code_lines[k]);
-      code += '\n';
+  // The tokens of the statement so far, up to its first "=", as far as a
+  // declaration needs them.
+  std::vector<Token> statement;
+  bool declaring = true;  // no "=" yet, and no more tokens than a declaration holds
+  for (auto token = Next(); token; token = Next()) {
+    const std::string_view text = token->text;
+    if (text == ";" || text == "{" || text == "}") {
+      statement.clear();
+      declaring = true;
+    } else if (text == "=" && declaring) {
+      declaring = false;
+      if (const auto declared = DeclarationOf(statement)) {
+        ReadDeclaration(*declared);
+        declaring = true;
+      }
+      statement.clear();
+    } else if (declaring) {
+      statement.push_back(*token);
+      declaring = statement.size() <= kMostTokens;
     }
-  }
-  const std::vector<Token> tokens = Tokens(code, 1);
-  for (std::size_t i = 0; i < tokens.size();) {
-    i = tokens[i].text == "=" ? ReadDeclaration(tokens, i) : i + 1;
   }
   if (conditional_line_ != 0) {
     tables_.Warn(tables_.name() + ": the lines of its conditional compilation (the first on line " +

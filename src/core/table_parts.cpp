@@ -81,19 +81,24 @@ void TableCollector::AddBytes(ByteKind kind, int line, std::string_view text,
   ParsedTable& table = Open(kind);
   const auto first_byte = static_cast<std::uint32_t>(table.bytes.size());
   table.bytes.insert(table.bytes.end(), bytes.begin(), bytes.end());
-  table.runs.push_back({line, first_byte});
-  if (last_count_ == last_lines_.size()) {
-    std::rotate(last_lines_.begin(), last_lines_.begin() + 1, last_lines_.end());
-    --last_count_;
+  if (table.runs.empty() || table.runs.back().line != line) {
+    table.runs.push_back({line, first_byte});
+    if (last_count_ == last_lines_.size()) {
+      std::rotate(last_lines_.begin(), last_lines_.begin() + 1, last_lines_.end());
+      --last_count_;
+    }
+    last_lines_[last_count_++] = {line, text};
   }
-  last_lines_[last_count_++] = {line, text};
   if (!comment) return;
   if (auto hz = Statement(*comment, line)) table.stated.push_back({line, first_byte, *hz});
 }
 
 void TableCollector::FailTable(ByteKind kind, std::string message) {
   Open(kind);
-  if (!faults_.back()) faults_.back() = std::move(message);
+  if (faults_.back()) return;
+  // Past the first few, a fault is counted, not kept: a hostile file may
+  // hold a fault every few bytes.
+  faults_.back() = fault_count_++ < kMostListed ? std::move(message) : std::string();
 }
 
 std::optional<Rational> TableCollector::Statement(std::string_view comment, int line) {
@@ -122,7 +127,7 @@ void TableCollector::AddNamedWord(std::string_view name, int line, Word word,
     read.stated_hz = Rational(1u << 24);
     read.stated_by = StatedBy::kName;
   } else if (!read.stated_hz) {
-    if (warn_unstated) {
+    if (warn_unstated && unstated_count_++ < kMostListed) {
       unstated_.push_back(EscapeControls(name) + " (line " + std::to_string(line) + ")");
     }
     return;
@@ -152,25 +157,36 @@ ParsedSource TableCollector::Finish(std::string_view none) {
   std::optional<std::string> first_fault;
   for (std::size_t i = 0; i < parsed_.tables.size(); ++i) {
     ParsedTable& table = parsed_.tables[i];
-    if (faults_[i]) {
+    if (faults_[i] && !faults_[i]->empty()) {
       if (!first_fault) first_fault = faults_[i];
       parsed_.warnings.push_back(*faults_[i] + " The table " +
                                  (table.label ? "\"" + EscapeControls(*table.label) + "\" " : "") +
                                  "was left out of the check.");
-    } else if (!table.bytes.empty() || !table.words.empty()) {
+    } else if (!faults_[i] && (!table.bytes.empty() || !table.words.empty())) {
       kept.push_back(std::move(table));
     }
   }
   if (kept.empty()) throw TableReadError(first_fault ? *first_fault : name() + std::string(none));
-  parsed_.tables = std::move(kept);
-  if (!unstated_.empty()) {
-    parsed_.warnings.push_back(
-        name() + ": " + Listed(unstated_) + (unstated_.size() == 1 ? " states" : " state") +
-        " no frequency in a comment, so the check cannot tell a tuning word from a frequency or "
-        "another constant there, and left " +
-        (unstated_.size() == 1 ? "it" : "them") + " out.");
+  if (fault_count_ > kMostListed) {
+    parsed_.warnings.push_back(name() + ": " + std::to_string(fault_count_ - kMostListed) +
+                               " more tables were left out of the check, for bytes or words "
+                               "that cannot be read.");
   }
+  parsed_.tables = std::move(kept);
+  WarnOfUnstated();
   return std::move(parsed_);
+}
+
+void TableCollector::WarnOfUnstated() {
+  if (unstated_count_ == 0) return;
+  std::vector<std::string> named = unstated_;
+  if (unstated_count_ > named.size())
+    named.push_back(std::to_string(unstated_count_ - named.size()) + " more");
+  parsed_.warnings.push_back(
+      name() + ": " + Listed(named) + (unstated_count_ == 1 ? " states" : " state") +
+      " no frequency in a comment, so the check cannot tell a tuning word from a frequency or "
+      "another constant there, and left " +
+      (unstated_count_ == 1 ? "it" : "them") + " out.");
 }
 
 }  // namespace dds

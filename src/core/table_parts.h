@@ -76,8 +76,15 @@ class TableCollector {
   std::vector<std::optional<std::string>> faults_;  // of each table, its first
   std::array<std::pair<int, std::string_view>, 4> last_lines_{};
   std::size_t last_count_ = 0;
-  std::vector<std::string> unstated_;  // named words left out for stating nothing
+  std::vector<std::string> unstated_;  // named words left out for stating nothing, the first
+  std::size_t unstated_count_ = 0;
+  std::size_t fault_count_ = 0;
+
+  void WarnOfUnstated();
 };
+
+// The most tables, or named words, that one warning names.
+inline constexpr std::size_t kMostListed = 10;
 
 // The reading of each kind of source. Throws TableReadError.
 ParsedSource ParseAssemblerTables(const TableSource& source);

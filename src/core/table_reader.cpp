@@ -12,13 +12,18 @@ namespace dds {
 
 std::string ShownLine(std::string_view text) {
   constexpr std::size_t kLimit = 60;
-  std::string line(Trimmed(text));
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  // Only the start of a long line is copied: a message may show a line of
+  // a megabyte, and many messages one line.
+  const bool cut = text.size() > kLimit && text.find_first_not_of(" \t\r", kLimit) != text.npos;
+  if (!cut) text = Trimmed(text);
+  std::string line(text.substr(0, kLimit + 1));
   std::replace(line.begin(), line.end(), '\t', ' ');  // as the editor shows them, near enough
   text = line;
-  if (text.size() <= kLimit) return EscapeControls(text);
-  std::size_t cut = kLimit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // mid-character
-  return EscapeControls(text.substr(0, cut)) + "...";
+  if (!cut) return EscapeControls(text);
+  std::size_t end = kLimit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // mid-character
+  return EscapeControls(text.substr(0, end)) + "...";
 }
 
 void RefuseOversizedTable(const TableSource& source) {
@@ -148,10 +153,12 @@ ReadTable GroupWords(const ParsedSource& parsed, Arrangement arrangement) {
     words += table.words.size() + table.bytes.size() / BytesPerWord(arrangement);
   read.words.reserve(words);
   std::optional<std::string> first_left_out;
+  std::size_t left_out = 0;
   for (const ParsedTable& table : parsed.tables) {
     if (table.bytes.empty()) {
       read.words.insert(read.words.end(), table.words.begin(), table.words.end());
     } else if (table.bytes.size() % BytesPerWord(arrangement) != 0) {
+      if (left_out++ >= kMostListed) continue;
       std::string why = IncompleteWordText(parsed, table, BytesPerWord(arrangement));
       if (!first_left_out) first_left_out = why;
       read.warnings.push_back(why + " So the table was left out of the check.");
@@ -160,6 +167,12 @@ ReadTable GroupWords(const ParsedSource& parsed, Arrangement arrangement) {
     }
   }
   if (read.words.empty() && first_left_out) throw TableReadError(*first_left_out);
+  if (left_out > kMostListed) {
+    read.warnings.push_back(parsed.name + ": " + std::to_string(left_out - kMostListed) +
+                            " more tables were left out of the check, their bytes making no "
+                            "whole words of " +
+                            std::to_string(BytesPerWord(arrangement)) + " bytes.");
+  }
   return read;
 }
 
