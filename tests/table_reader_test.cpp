@@ -406,6 +406,19 @@ TEST(TableReaderTest, ManyTablesLeftOutAreCounted) {
   EXPECT_EQ(read.warnings[10],
             "t.c: 15 more tables were left out of the check, for bytes or words that cannot be "
             "read.");
+
+  std::string comments;
+  for (int k = 0; k < 12; ++k) comments += "  dt 1, 2, 3, 4 ; -10\n";
+  for (int k = 0; k < 30; ++k) comments += "t" + std::to_string(k) + " retlw 1\n";
+  const ReadTable unread = ReadTableWords({"t.inc", comments}, ByteOrder::kLeastSignificantFirst);
+  EXPECT_EQ(unread.words.size(), 12u);
+  EXPECT_EQ(Warned(unread.warnings, "\" was not read as a frequency"), 10u);
+  EXPECT_EQ(Warned(unread.warnings,
+                   "t.inc: 2 more comments hold a number that was not read as a frequency."),
+            1u);
+  EXPECT_EQ(Warned(unread.warnings, "its 1 byte does not make whole words"), 10u);
+  EXPECT_EQ(Warned(unread.warnings, "t.inc: 20 more tables of fewer than 4 bytes were left out"),
+            1u);
 }
 
 }  // namespace

@@ -57,6 +57,14 @@ void TableCollector::EndTable() {
   open_ = false;
   last_count_ = 0;
   label_.reset();
+  // Fewer bytes than a word make no word in any arrangement: past the first
+  // few, such tables are counted, not kept (a hostile file may hold one on
+  // every line).
+  if (!faults_.back() && table.words.empty() && table.bytes.size() < 4 &&
+      small_tables_++ >= kMostListed) {
+    parsed_.tables.pop_back();
+    faults_.pop_back();
+  }
 }
 
 ParsedTable& TableCollector::Open(ByteKind kind) {
@@ -103,7 +111,7 @@ void TableCollector::FailTable(ByteKind kind, std::string message) {
 
 std::optional<Rational> TableCollector::Statement(std::string_view comment, int line) {
   CommentStatement statement = StatedFrequency(comment);
-  if (statement.unread) {
+  if (statement.unread && unread_comments_++ < kMostListed) {
     parsed_.warnings.push_back(parsed_.name + ", line " + std::to_string(line) +
                                ": the comment \"" + ShownLine(comment) +
                                "\" was not read as a frequency: " + *statement.unread);
@@ -173,6 +181,15 @@ ParsedSource TableCollector::Finish(std::string_view none) {
                                "that cannot be read.");
   }
   parsed_.tables = std::move(kept);
+  if (unread_comments_ > kMostListed) {
+    parsed_.warnings.push_back(name() + ": " + std::to_string(unread_comments_ - kMostListed) +
+                               " more comments hold a number that was not read as a frequency.");
+  }
+  if (small_tables_ > kMostListed) {
+    parsed_.warnings.push_back(name() + ": " + std::to_string(small_tables_ - kMostListed) +
+                               " more tables of fewer than 4 bytes were left out of the check, "
+                               "as they make no word.");
+  }
   WarnOfUnstated();
   return std::move(parsed_);
 }

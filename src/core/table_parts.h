@@ -79,6 +79,8 @@ class TableCollector {
   std::vector<std::string> unstated_;  // named words left out for stating nothing, the first
   std::size_t unstated_count_ = 0;
   std::size_t fault_count_ = 0;
+  std::size_t unread_comments_ = 0;
+  std::size_t small_tables_ = 0;  // of fewer bytes than a word
 
   void WarnOfUnstated();
 };

@@ -73,9 +73,10 @@ std::string IncompleteWordText(const ParsedSource& parsed, const ParsedTable& ta
     if (number == line) shown = text;
   }
   return parsed.name + (table.label ? " (table " + Quoted(*table.label) + ")" : "") + ": its " +
-         std::to_string(table.bytes.size()) + " bytes do not make whole words of " +
-         std::to_string(width) + " bytes: the last word, from line " + std::to_string(line) +
-         " (\"" + shown + "\"), has " + std::to_string(left) + ".";
+         (table.bytes.size() == 1 ? std::string("1 byte does")
+                                  : std::to_string(table.bytes.size()) + " bytes do") +
+         " not make whole words of " + std::to_string(width) + " bytes: the last word, from line " +
+         std::to_string(line) + " (\"" + shown + "\"), has " + std::to_string(left) + ".";
 }
 
 // The words of one table of bytes, with their stated frequencies.
