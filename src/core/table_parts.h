@@ -96,7 +96,9 @@ ParsedSource ParseCTables(const TableSource& source);
 // file name's ending, else by its lines.
 bool IsCSource(const TableSource& source);
 
-// Shared readings of a line.
+// How the readers class a character: a blank is a space, a tab or a CR (a
+// blank to the assembler, which ends lines at LF); a digit as KindOf says;
+// letters are ASCII.
 bool IsBlank(char c);
 bool IsDigit(char c);
 bool IsLetter(char c);
