@@ -185,6 +185,10 @@ Bank1   macro
         bsf     STATUS,RP0
         retlw   0
         endm
+        cblock  0x0C
+freq_0
+          freq_1
+        endc
         org     0
 reset   goto    Start
 band_table
@@ -229,21 +233,21 @@ TEST(TableReaderTest, AWholeSourceGivesEachRunOfLinesAsATableNamedByItsLabel) {
                                                 {"band_table", 0x01000000u, -1},
                                                 {"if_table", 0x36C8B439u, 10700000},
                                                 {"if_table", 0, 0}}));
-  EXPECT_EQ(read.words[0].line, 13);
-  EXPECT_EQ(read.words[2].line, 33);
-  EXPECT_EQ(Warned(read.warnings, "conditional assembly (the first on line 31)"), 1u);
+  EXPECT_EQ(read.words[0].line, 17);
+  EXPECT_EQ(read.words[2].line, 37);
+  EXPECT_EQ(Warned(read.warnings, "conditional assembly (the first on line 35)"), 1u);
   EXPECT_EQ(Warned(read.warnings, "vfo.asm includes \"lcd.inc\", which the check does not read"),
             1u);
   EXPECT_EQ(Warned(read.warnings, "p16f84a"), 0u);
   EXPECT_EQ(Warned(read.warnings, "vfo.asm, line 7: these table bytes are in a macro's"), 1u);
   EXPECT_EQ(Warned(read.warnings,
-                   "vfo.asm, line 30: \"retlw   LCD_HOME ; a name the included file defines\": "
+                   "vfo.asm, line 34: \"retlw   LCD_HOME ; a name the included file defines\": "
                    "\"LCD_HOME\" is a name, not a number"),
             1u);
   EXPECT_EQ(Warned(read.warnings, "The table \"lcd_command\" was left out of the check."), 1u);
   EXPECT_EQ(Warned(read.warnings,
                    "vfo.asm (table \"meter_table\"): its 3 bytes do not make whole words of 4 "
-                   "bytes: the last word, from line 24 (\"retlw   6       ; S1\"), has 3. So "
+                   "bytes: the last word, from line 28 (\"retlw   6       ; S1\"), has 3. So "
                    "the table was left out of the check."),
             1u);
   EXPECT_EQ(read.warnings.size(), 5u);

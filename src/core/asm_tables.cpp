@@ -423,6 +423,7 @@ class Parser {
   bool radix_set_ = false;
   int radix_dependent_line_ = 0, radix_dependent_count_ = 0;
   bool in_macro_ = false;
+  bool in_cblock_ = false;
   int loops_ = 0;
   int macro_bytes_line_ = 0, conditional_line_ = 0;
   std::optional<bool> eeprom_origin_;  // none until an org
@@ -438,6 +439,11 @@ bool Parser::Read(std::string_view line, int number) {
   const SourceLine split = SplitLine(line);
   const Does does = WhatItDoes(split.instruction);
   if (InMacro(does, number)) return true;
+  // The names of a cblock are of memory cells, none a label of a table.
+  if (in_cblock_ || split.instruction == "cblock") {
+    in_cblock_ = split.instruction != "endc";
+    return true;
+  }
   if (split.label && does != Does::kConstant && does != Does::kMacro) tables_.Label(*split.label);
   if (split.instruction.empty()) return true;
   if (does == Does::kEnd) return false;
