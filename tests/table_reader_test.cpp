@@ -400,7 +400,10 @@ TEST(TableReaderTest, CSourcesGiveTheirArraysAndConstants) {
 // its warnings stay as short as a builder can read.
 TEST(TableReaderTest, ManyTablesLeftOutAreCounted) {
   std::string text = "const uint32_t good[] = {0x36C8B439}; // 10.7 MHz\n";
-  for (int k = 0; k < 25; ++k) text += "uint32_t bad" + std::to_string(k) + "[] = {x};\n";
+  for (int k = 0; k < 25; ++k) {
+    text += "uint32_t bad";  // appended: GCC 12 at -O3 warns falsely of a literal before a string
+    text += std::to_string(k) + "[] = {x};\n";
+  }
   const ReadTable read = GroupWords(ParseTables({"t.c", text}), Arrangement::kFourLeastFirst);
   EXPECT_EQ(SeenWords(read), (std::vector<Seen>{{"good", 0x36C8B439u, 10700000}}));
   ASSERT_EQ(read.warnings.size(), 11u);
@@ -413,7 +416,10 @@ TEST(TableReaderTest, ManyTablesLeftOutAreCounted) {
 
   std::string comments;
   for (int k = 0; k < 12; ++k) comments += "  dt 1, 2, 3, 4 ; -10\n";
-  for (int k = 0; k < 30; ++k) comments += "t" + std::to_string(k) + " retlw 1\n";
+  for (int k = 0; k < 30; ++k) {
+    comments += 't';
+    comments += std::to_string(k) + " retlw 1\n";
+  }
   const ReadTable unread = ReadTableWords({"t.inc", comments}, ByteOrder::kLeastSignificantFirst);
   EXPECT_EQ(unread.words.size(), 12u);
   EXPECT_EQ(Warned(unread.warnings, "\" was not read as a frequency"), 10u);

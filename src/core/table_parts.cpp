@@ -169,7 +169,7 @@ ParsedSource TableCollector::Finish(std::string_view none) {
     if (faults_[i] && !faults_[i]->empty()) {
       if (!first_fault) first_fault = faults_[i];
       parsed_.warnings.push_back(*faults_[i] + " The table " +
-                                 (table.label ? "\"" + EscapeControls(*table.label) + "\" " : "") +
+                                 (table.label ? Quoted(*table.label) + " " : std::string()) +
                                  "was left out of the check.");
     } else if (!faults_[i] && (!table.bytes.empty() || !table.words.empty())) {
       kept.push_back(std::move(table));
