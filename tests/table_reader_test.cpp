@@ -394,6 +394,11 @@ TEST(TableReaderTest, CSourcesGiveTheirArraysAndConstants) {
               "one number: write each word as a number, such as 0x36C8B439.");
   }
   EXPECT_THROW(ParseTables({"t.h", "#define PIN 8\nint x = 5;\n"}), TableReadError);
+  // Pasted assembler is read as assembler, braces in its comments or not.
+  const ReadTable pasted = ReadTableWords(
+      {"standard input", "; {IF}\n  retlw 1 ; {10 Hz}\n  retlw 0\n  retlw 0\n  retlw 0\n"},
+      ByteOrder::kLeastSignificantFirst);
+  EXPECT_EQ(SeenWords(pasted), (std::vector<Seen>{{"-", 1, 10}}));
 }
 
 // A file of many faults names the first few and counts the others, so that

@@ -471,13 +471,14 @@ bool IsCSource(const TableSource& source) {
     const std::string_view line = Trimmed(std::string_view(source.text).substr(start, end - start));
     start = end + 1;
     const std::string lower = LowerText(line.substr(0, 10));
-    if (line.rfind("//", 0) == 0 || line.rfind("/*", 0) == 0 || lower.rfind("const ", 0) == 0 ||
-        lower.rfind("constexpr ", 0) == 0 || lower.rfind("static ", 0) == 0 ||
-        lower.rfind("uint32_t ", 0) == 0 || line.find('{') != std::string_view::npos) {
-      ++c_lines;
-    } else if (line.rfind(";", 0) == 0 || lower.rfind("retlw", 0) == 0 ||
-               lower.rfind("dt ", 0) == 0 || lower.find(" equ ") != std::string::npos) {
+    if (line.rfind(";", 0) == 0 || lower.rfind("retlw", 0) == 0 || lower.rfind("dt ", 0) == 0 ||
+        LowerText(line).find(" equ ") != std::string::npos) {
       ++assembler_lines;
+    } else if (line.rfind("//", 0) == 0 || line.rfind("/*", 0) == 0 ||
+               lower.rfind("const ", 0) == 0 || lower.rfind("constexpr ", 0) == 0 ||
+               lower.rfind("static ", 0) == 0 || lower.rfind("uint32_t ", 0) == 0 ||
+               line.find('{') != std::string_view::npos) {
+      ++c_lines;
     }
   }
   return c_lines > assembler_lines;
