@@ -210,6 +210,22 @@ BENCHMARK_CAPTURE(BM_CheckHostile, truncated, Hostile::kTruncated)->Apply(Hostil
 BENCHMARK_CAPTURE(BM_CheckHostile, long_numbers, Hostile::kLongNumbers)->Apply(HostileSizes);
 BENCHMARK_CAPTURE(BM_CheckHostile, one_dt_line, Hostile::kOneDtLine)->Apply(HostileSizes);
 
+// The reading alone of the same tables: the parse once, then the words in
+// both 4-byte orders, as the check tries them.
+void BM_ReadHostile(benchmark::State& state, Hostile kind) {
+  const dds::TableSource source{"hostile.inc",
+                                HostileTable(kind, static_cast<std::size_t>(state.range(0)))};
+  for (auto _ : state) {
+    const dds::ParsedSource parsed = dds::ParseTables(source);
+    for (const dds::Arrangement arrangement : dds::WholeWordArrangements(parsed))
+      benchmark::DoNotOptimize(dds::GroupWords(parsed, arrangement));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_ReadHostile, disagreeing, Hostile::kDisagreeing)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_ReadHostile, long_numbers, Hostile::kLongNumbers)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_ReadHostile, one_dt_line, Hostile::kOneDtLine)->Apply(HostileSizes);
+
 }  // namespace
 
 BENCHMARK_MAIN();

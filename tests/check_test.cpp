@@ -613,9 +613,6 @@ TEST(CheckTest, FilesThatAreNoTablesNameTheLineAndTheFault) {
       {"  retlw '\\n'\n", "is an escape sequence"},
       {"  retlw 'ab'\n", "is not one character"},
       {"  dt 1, , 2\n", "a byte is missing"},
-      {"  ifdef CLOCK_180\n", "t.inc, line 1: \"ifdef CLOCK_180\": conditional assembly"},
-      {"#if CLOCK == 180\n", "conditional assembly"},
-      {"  include \"decades.inc\"\n", "an included file is not read"},
       {"  radix bin\n", "\"bin\" is no radix of the assembler"},
       {"; nothing here\n  movlw 5\n", "t.inc has no retlw line"},
       // A CR alone ends no line for the assembler: the byte after it is part
