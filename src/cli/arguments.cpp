@@ -33,6 +33,7 @@ enum Id : std::size_t {
   kLo,
   kRegion,
   kMsbFirst,
+  kLsbFirst,
   kHelp,
   kVersion,
   kIdCount
@@ -45,13 +46,13 @@ struct Definition {
 };
 
 constexpr Definition kOptions[kIdCount] = {
-    {"clock", 'c', true},  {"if", 'i', true},       {"output-dir", 'o', true},
-    {"quiet", 'q', false}, {"strict", 0, false},    {"c-header", 0, false},
-    {"report", 0, false},  {"calibrate", 0, false}, {"plan", 0, false},
-    {"check", 0, false},   {"format", 0, true},     {"from", 0, true},
-    {"to", 0, true},       {"set", 0, true},        {"measured", 0, true},
-    {"lo", 0, true},       {"region", 0, true},     {"msb-first", 0, false},
-    {"help", 'h', false},  {"version", 'V', false},
+    {"clock", 'c', true},    {"if", 'i', true},       {"output-dir", 'o', true},
+    {"quiet", 'q', false},   {"strict", 0, false},    {"c-header", 0, false},
+    {"report", 0, false},    {"calibrate", 0, false}, {"plan", 0, false},
+    {"check", 0, false},     {"format", 0, true},     {"from", 0, true},
+    {"to", 0, true},         {"set", 0, true},        {"measured", 0, true},
+    {"lo", 0, true},         {"region", 0, true},     {"msb-first", 0, false},
+    {"lsb-first", 0, false}, {"help", 'h', false},    {"version", 'V', false},
 };
 
 // getopt_long's value for a long option: above every character (musl gives
@@ -208,6 +209,7 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
       {kLo, {Mode::kPlan}, "--plan"},
       {kRegion, {Mode::kPlan}, "--plan"},
       {kMsbFirst, {Mode::kCheck}, "--check"},
+      {kLsbFirst, {Mode::kCheck}, "--check"},
   };
   for (const Belonging& belonging : belongings) {
     if (given[belonging.id] && std::find(belonging.modes.begin(), belonging.modes.end(),
@@ -240,6 +242,9 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
     if (operands.empty()) throw UsageError("--check needs a FILE to read (- for standard input)");
     if (std::count(operands.begin(), operands.end(), "-") > 1) {
       throw UsageError("--check reads standard input (-) only once");
+    }
+    if (given[kLsbFirst] && given[kMsbFirst]) {
+      throw UsageError("--lsb-first and --msb-first exclude each other");
     }
   }
 }
@@ -325,6 +330,9 @@ Options ParseArguments(int argc, char** argv) {
       case kMsbFirst:
         options.msb_first = true;
         break;
+      case kLsbFirst:
+        options.lsb_first = true;
+        break;
       case kHelp:
         return Answering(Mode::kHelp);
       case kVersion:
@@ -362,8 +370,8 @@ std::string_view HelpText() {
          "  or:  dds-tables --plan -c CLOCK -i IF --from MHZ --to MHZ\n"
          "                  [--lo rf+if|rf-if|if-rf] [--region 1|2|3]\n"
          "                  [--format text|json|svg] [--strict]\n"
-         "  or:  dds-tables --check [-c CLOCK] [--msb-first] [--format text|json]\n"
-         "                  [--strict] FILE...\n"
+         "  or:  dds-tables --check [-c CLOCK] [--lsb-first|--msb-first]\n"
+         "                  [--format text|json] [--strict] FILE...\n"
          "Write the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
          "into the current directory, as the calculator window's Calculate does.\n"
          "\n"
@@ -394,7 +402,10 @@ std::string_view HelpText() {
          "      --check             write no files: what the tables in the FILEs (- for\n"
          "                            standard input) give, and the clock they were\n"
          "                            made for, unless -c gives it\n"
+         "      --lsb-first         check: each word's least significant byte first\n"
          "      --msb-first         check: each word's most significant byte first\n"
+         "                            (without either, the order that explains the\n"
+         "                            words best)\n"
          "      --format=text|json  the report, calibration, plan or check as text or\n"
          "                            as JSON; the plan also as svg, a chart\n"
          "                            (default text)\n"

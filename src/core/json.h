@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 
 #include "exact.h"
@@ -22,6 +23,13 @@ inline constexpr int kEndlessJsonDecimals = 9;
 // that a figure the text shows is never an error in JSON. A reader that
 // parses numbers as doubles gets the double nearest to an exact value.
 nlohmann::ordered_json JsonNumber(const Rational& value);
+
+// An array of `items` as JsonText writes it at `indent` blanks, each item
+// made by `item(i)` only when it is written, so that a long array is never
+// held as values whole: for JsonText to place as it is (a JsonNumber of its
+// text) at that indentation.
+nlohmann::ordered_json JsonArrayOf(std::size_t items, std::size_t indent,
+                                   const std::function<nlohmann::ordered_json(std::size_t)>& item);
 
 // `value` indented by two blanks, keys in the order they were added, and a
 // final "\n"; a JsonNumber is written as its digits. A string that is not
