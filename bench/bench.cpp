@@ -249,6 +249,58 @@ BENCHMARK_CAPTURE(BM_CheckHostile, truncated, Hostile::kTruncated)->Apply(Hostil
 BENCHMARK_CAPTURE(BM_CheckHostile, long_numbers, Hostile::kLongNumbers)->Apply(HostileSizes);
 BENCHMARK_CAPTURE(BM_CheckHostile, one_dt_line, Hostile::kOneDtLine)->Apply(HostileSizes);
 
+// A table of stated words as dense as a file of them gets: one `dt` line a
+// word, each stating its frequency, every word the nearest at 125 MHz (some
+// 43 500 words in 1 MiB); the check, and its text or JSON as the command
+// line prints them. Bytes per second is the figure to compare with the
+// file's size.
+std::string StatedTable(std::size_t size) {
+  std::string text = " radix dec\n";
+  for (std::uint64_t hz = 10;; hz += 7) {
+    const std::uint64_t word = ((hz << 33) + 125000000) / 250000000;
+    std::string line = " dt ";
+    for (int k = 0; k < 4; ++k)
+      line += std::to_string((word >> (8 * k)) & 0xFF) + (k < 3 ? "," : "");
+    line += " ;" + std::to_string(hz) + "\n";
+    if (text.size() + line.size() > size) break;
+    text += line;
+  }
+  return text;
+}
+
+enum class Shown { kNothing, kText, kJson };
+
+void BM_CheckStated(benchmark::State& state, Shown shown) {
+  const dds::CheckEntries entries{
+      {{"stated.inc", StatedTable(static_cast<std::size_t>(state.range(0)))}}};
+  for (auto _ : state) {
+    const dds::Check check = dds::CheckTables(entries);
+    if (shown == Shown::kText) benchmark::DoNotOptimize(dds::CheckText(check));
+    if (shown == Shown::kJson) benchmark::DoNotOptimize(dds::CheckJson(check));
+    benchmark::DoNotOptimize(check);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_CheckStated, check, Shown::kNothing)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_CheckStated, text, Shown::kText)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_CheckStated, json, Shown::kJson)->Apply(HostileSizes);
+
+// The reading alone of the same tables: the parse once, then the words in
+// both 4-byte orders, as the check tries them.
+void BM_ReadHostile(benchmark::State& state, Hostile kind) {
+  const dds::TableSource source{"hostile.inc",
+                                HostileTable(kind, static_cast<std::size_t>(state.range(0)))};
+  for (auto _ : state) {
+    const dds::ParsedSource parsed = dds::ParseTables(source);
+    for (const dds::Arrangement arrangement : dds::WholeWordArrangements(parsed))
+      benchmark::DoNotOptimize(dds::GroupWords(parsed, arrangement));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_ReadHostile, disagreeing, Hostile::kDisagreeing)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_ReadHostile, long_numbers, Hostile::kLongNumbers)->Apply(HostileSizes);
+BENCHMARK_CAPTURE(BM_ReadHostile, one_dt_line, Hostile::kOneDtLine)->Apply(HostileSizes);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -26,6 +26,8 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 # Console text may end its lines in CR LF on Windows; the tables may not.
+# Standard output and error are kept apart: the order in which two streams
+# meet in one file is the platform's buffering, not the program's.
 strip_cr() {
   for text in "$@"; do tr -d '\r' <"$text" >"$text.lf" && mv "$text.lf" "$text"; done
 }
@@ -47,10 +49,10 @@ for entry in "${cases[@]}"; do
   (cd "$work/a" && "$reference" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
   (cd "$work/b" && "${other[@]}" --quiet --clock "$clock" --if "$if_text" >stdout 2>stderr; echo $? >status)
   for format in text json; do
-    (cd "$work/a" && "$reference" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
-    (cd "$work/b" && "${other[@]}" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>&1)
+    (cd "$work/a" && "$reference" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>"report.$format.err")
+    (cd "$work/b" && "${other[@]}" --report --format "$format" --clock "$clock" --if "$if_text" >"report.$format" 2>"report.$format.err")
   done
-  for side in a b; do strip_cr "$work/$side"/{stdout,stderr,report.text,report.json}; done
+  for side in a b; do strip_cr "$work/$side"/{stdout,stderr,report.*}; done
   compare "clock '${clock:0:40}', IF '${if_text:0:40}'"
 done
 # Frequency plans: the text, the JSON and the chart, and the warnings that
@@ -81,8 +83,8 @@ for clock in 50 180 66.66 49.99997; do
     if [ "$side" = a ]; then run=("$reference"); else run=("${other[@]}"); fi
     (
       cd "$work/$side" &&
-        "${run[@]}" --check iftable.inc decades.inc >check.text 2>&1
-      "${run[@]}" --check --format json -c 50 - decades.inc <iftable.inc >check.json 2>&1
+        "${run[@]}" --check iftable.inc decades.inc >check.text 2>check.text.err
+      "${run[@]}" --check --format json -c 50 - decades.inc <iftable.inc >check.json 2>check.json.err
     )
     strip_cr "$work/$side"/check.*
   done

@@ -8,7 +8,7 @@
 #   clang-release  the same with clang
 #   debian         everything built with Debian's own flags (dpkg-buildflags:
 #                  fortify, stack protector, relro, bind-now), as the package is
-#   fuzz           the libFuzzer runs of both fuzz targets, each against its oracle
+#   fuzz           the libFuzzer runs of every fuzz target, each against its oracle
 #   aarch64        64-bit ARM, cross-built: its tests under qemu-user and its
 #                  files compared byte for byte with the native dds-tables's
 #   mingw          the same for 64-bit Windows, under wine; the Win32 window

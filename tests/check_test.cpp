@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "exact.h"
 #include "extended.h"
+#include "figures.h"
 #include "retyped_tables.h"
 #include "tables.h"
 #include "text.h"
@@ -145,7 +147,7 @@ std::pair<mpq_class, int> HzOfMegahertz(const std::string& text) {
 void ExpectShortestInside(const Check& check) {
   ASSERT_TRUE(check.inferred);
   const auto [hz, last] = HzOfMegahertz(check.clock_mhz);
-  EXPECT_EQ(Q(check.clock_hz), hz);
+  EXPECT_EQ(Q(*check.clock_hz), hz);
   EXPECT_TRUE(Inside(check.inferred->interval, hz)) << check.clock_mhz;
   mpz_class coarser;
   mpz_ui_pow_ui(coarser.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(last + 1)));
@@ -236,14 +238,21 @@ TEST(CheckTest, TieAtAnEndOfTheIntervalGoesToTheEvenWord) {
     ExpectShortestInside(check);
   }
   // The same tie in our own files: at 4294.967296 MHz the IF 2.5 Hz gives
-  // the word 2, and the interval starts at 2^32 Hz, included.
+  // the word 2, and the nearest interval starts at 2^32 Hz, included. There
+  // every decade's word is exact, so the words are the floor too, at the
+  // simpler 4294.967 MHz, which wins; the nearest is named as well.
   const Tables tables = ComputeTables("4294.967296", "0.0000025");
   const Check check = CheckTables({OwnFiles(tables), std::nullopt});
   ASSERT_TRUE(check.inferred);
-  ExpectInterval(*check.inferred, KnownWords(tables), Rounding::kNearest);
-  EXPECT_EQ(check.inferred->interval.from_hz, two32);
-  EXPECT_TRUE(check.inferred->interval.from_included);
+  ExpectInterval(*check.inferred, KnownWords(tables), Rounding::kFloor);
+  EXPECT_EQ(check.clock_mhz, "4294.967");
   ExpectShortestInside(check);
+  ASSERT_EQ(check.also.size(), 1u);
+  const Explanation& nearest = check.also[0];
+  ExpectInterval({nearest.interval, nearest.rounding, 0, 0, {}}, KnownWords(tables),
+                 Rounding::kNearest);
+  EXPECT_EQ(nearest.interval.from_hz, two32);
+  EXPECT_TRUE(nearest.interval.from_included);
 }
 
 TEST(CheckTest, RetypedInEveryNotationAndByteOrderReadsTheSameWords) {
@@ -275,9 +284,21 @@ TEST(CheckTest, RetypedInEveryNotationAndByteOrderReadsTheSameWords) {
       }
     }
   }
-  // Read in the wrong order, the same file gives other words.
+  // Without an order the check finds it, and says so; forced the wrong way,
+  // the same file gives other words.
   const std::string text = testing::RetypedTable(words, comments, true);
-  EXPECT_NE(WordsOf(CheckTables({{{"retyped.inc", text}}, "50"})), words);
+  const Check found = CheckTables({{{"retyped.inc", text}}, std::nullopt});
+  EXPECT_EQ(WordsOf(found), words);
+  EXPECT_EQ(found.arrangement, Arrangement::kFourMostFirst);
+  EXPECT_EQ(found.order_from, OrderFrom::kFound);
+  EXPECT_EQ(found.clock_mhz, "50");
+  EXPECT_NE(CheckText(found).find("Bytes: most significant byte first, found from the words."),
+            std::string::npos);
+  EXPECT_NE(CheckJson(found).find("\"byte_order\": \"msb_first\""), std::string::npos);
+  const Check forced =
+      CheckTables({{{"retyped.inc", text}}, "50", ByteOrder::kLeastSignificantFirst});
+  EXPECT_NE(WordsOf(forced), words);
+  EXPECT_EQ(forced.order_from, OrderFrom::kGiven);
 }
 
 TEST(CheckTest, EveryNotationOfEveryByte) {
@@ -489,7 +510,7 @@ TEST(CheckTest, OneWrongCommentIsOutvotedAndFlagged) {
   ASSERT_TRUE(alone.inferred);
   ExpectInterval(*alone.inferred, {{tables.if_word->word, mpq_class(14025000)}},
                  Rounding::kNearest);
-  EXPECT_TRUE(alone.warnings.empty());
+  EXPECT_EQ(alone.warnings, std::vector<std::string>{});
 }
 
 TEST(CheckTest, GivenClockOutsideTheWordsIntervalIsWarned) {
@@ -499,7 +520,7 @@ TEST(CheckTest, GivenClockOutsideTheWordsIntervalIsWarned) {
   ExpectInterval(*check.inferred, KnownWords(tables), Rounding::kNearest);
   EXPECT_TRUE(check.clock_given);
   EXPECT_EQ(check.clock_mhz, "180");
-  EXPECT_EQ(Q(check.clock_hz), mpq_class(180000000));
+  EXPECT_EQ(Q(*check.clock_hz), mpq_class(180000000));
   ASSERT_FALSE(check.warnings.empty());
   EXPECT_EQ(check.warnings[0].rfind("These words were made for a clock of 179.9985 MHz (from ", 0),
             0u)
@@ -545,7 +566,7 @@ TEST(CheckTest, ClockEntries) {
       CheckTables({OwnFiles(ComputeTables("180.1", "10.7")), std::nullopt}).warnings.empty());
 }
 
-TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
+TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeededAndWithoutAgreementEstimated) {
   const std::string no_comment = "  retlw 039h\n  retlw 0B4h\n  retlw 0C8h\n  retlw 036h\n";
   try {
     CheckTables({{{"if.inc", no_comment}}, std::nullopt});
@@ -553,18 +574,44 @@ TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
   } catch (const ClockNeededError& e) {
     EXPECT_NE(std::string(e.what()).find("give it with -c"), std::string::npos) << e.what();
   }
-  // Two words that agree on no clock: neither is a majority.
+  // Two words that agree on no clock, so no clock is inferred: what their
+  // own clocks (10 x 2^32 / 1 and / 100) agree on is said instead.
   const std::string disagreeing =
       "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw .100 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n";
-  EXPECT_THROW(CheckTables({{{"t.inc", disagreeing}}, std::nullopt}), ClockNeededError);
+  const Check estimated =
+      CheckTables({{{"t.inc", disagreeing}}, std::nullopt, ByteOrder::kLeastSignificantFirst});
+  EXPECT_FALSE(estimated.inferred || estimated.clock_hz);
+  ASSERT_TRUE(estimated.estimate);
+  const mpq_class high = 10 * kTwo32, low = high / 100;
+  EXPECT_EQ(Q(estimated.estimate->lowest_hz), low);
+  EXPECT_EQ(Q(estimated.estimate->highest_hz), high);
+  EXPECT_EQ(Q(estimated.estimate->median_hz), (low + high) / 2);
+  EXPECT_EQ(Q(estimated.estimate->spread_ppm), (high - low) / ((low + high) / 2) * 1000000);
+  EXPECT_EQ(estimated.warnings,
+            std::vector<std::string>{"No one clock fits these words: give the clock with -c to "
+                                     "check each word against it."});
+  const std::string text = CheckText(estimated);
+  EXPECT_EQ(text.substr(0, text.find("\n\n")),
+            "Clock: none fits\n"
+            "  No one clock makes every word the nearest or the floor. Each word's own\n"
+            "  clock lies between 429 and 42 950 MHz, 1 960 396 ppm apart; their median\n"
+            "  is 21 690 MHz. Was the table made for a measured clock? Give it with -c to\n"
+            "  see each word's error.\n"
+            "  Bytes: least significant byte first, as given.");
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(CheckJson(estimated));
+  EXPECT_TRUE(json["clock"]["clock_hz"].is_null());
+  EXPECT_TRUE(json["clock"]["clock_mhz"].is_null());
+  EXPECT_EQ(json["clock"]["estimate"]["lowest_hz"], 429496729.6);
+  EXPECT_EQ(json["clock"]["estimate"]["highest_hz"], 42949672960);
+  EXPECT_TRUE(json["files"][0]["words"][0]["actual_hz"].is_null());
   // Three that agree two by two on two clocks, rounded either way: the wide
   // first word with either of the others, which exclude each other.
   const std::string ambiguous =
       "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw 0E8h ; 10000\n  retlw 3\n  retlw 0\n  retlw 0\n"
       "  retlw 0E8h ; 8000\n  retlw 3\n  retlw 0\n  retlw 0\n";
-  EXPECT_THROW(CheckTables({{{"t.inc", ambiguous}}, std::nullopt}), ClockNeededError);
+  EXPECT_TRUE(CheckTables({{{"t.inc", ambiguous}}, std::nullopt}).estimate);
   // The same where the two clocks touch: 1 and 2 for 30 Hz meet at
   // 30 x 2^32 / 1.5 Hz (rounded) and 30 x 2^32 / 2 Hz (truncated), and the
   // word 0 for 3 Hz fits both sides.
@@ -572,7 +619,7 @@ TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
       "  retlw 0 ; 3\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw 2 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n"
       "  retlw 1 ; 30\n  retlw 0\n  retlw 0\n  retlw 0\n";
-  EXPECT_THROW(CheckTables({{{"t.inc", touching}}, std::nullopt}), ClockNeededError);
+  EXPECT_TRUE(CheckTables({{{"t.inc", touching}}, std::nullopt}).estimate);
   const Check given = CheckTables({{{"t.inc", disagreeing}}, "1"});
   EXPECT_FALSE(given.inferred);
   ASSERT_FALSE(given.warnings.empty());
@@ -582,7 +629,7 @@ TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeeded) {
   ASSERT_EQ(checked.files[0].words.size(), 1u);
   const CheckedWord& word = checked.files[0].words[0];
   EXPECT_EQ(word.word, 0x36C8B439u);
-  EXPECT_EQ(Q(word.actual_hz), mpq_class(0x36C8B439u) * 50000000 / kTwo32);
+  EXPECT_EQ(Q(*word.actual_hz), mpq_class(0x36C8B439u) * 50000000 / kTwo32);
   EXPECT_FALSE(word.stated_hz || word.error_hz || word.off_lsb);
   EXPECT_TRUE(checked.warnings.empty());
 }
@@ -594,9 +641,9 @@ TEST(CheckTest, FilesThatAreNoTablesNameTheLineAndTheFault) {
     const char* message;  // a part of it
   };
   const Case cases[] = {
-      {ours + "            retlw    000h\r\n",
-       "t.inc: its 5 bytes do not make whole words of 4 bytes: the last word, from line 13 "
-       "(\"retlw    000h\"), has 1."},
+      {ours + "            retlw    000h\r\n            retlw    000h\r\n",
+       "t.inc: its 6 bytes do not make whole words of 4 bytes: the last word, from line 13 "
+       "(\"retlw    000h\"), has 2."},
       {"  retlw 0x139\n", "t.inc, line 1: \"retlw 0x139\": \"0x139\" is 313, more than one byte"},
       {"\tretlw\t-1\n", "t.inc, line 1: \"retlw -1\": \"-1\" is not one number"},
       {"  retlw 0x39+1\n", "\"0x39+1\" is not one number"},
@@ -613,9 +660,6 @@ TEST(CheckTest, FilesThatAreNoTablesNameTheLineAndTheFault) {
       {"  retlw '\\n'\n", "is an escape sequence"},
       {"  retlw 'ab'\n", "is not one character"},
       {"  dt 1, , 2\n", "a byte is missing"},
-      {"  ifdef CLOCK_180\n", "t.inc, line 1: \"ifdef CLOCK_180\": conditional assembly"},
-      {"#if CLOCK == 180\n", "conditional assembly"},
-      {"  include \"decades.inc\"\n", "an included file is not read"},
       {"  radix bin\n", "\"bin\" is no radix of the assembler"},
       {"; nothing here\n  movlw 5\n", "t.inc has no retlw line"},
       // A CR alone ends no line for the assembler: the byte after it is part
@@ -704,7 +748,12 @@ TEST(CheckTest, JsonHoldsTheExactValues) {
   const auto& clock = json["clock"];
   EXPECT_EQ(keys(clock),
             (std::vector<std::string>{"given", "clock_hz", "clock_mhz", "clock_from_hz",
-                                      "clock_to_hz", "rounding", "fitting_words", "stated_words"}));
+                                      "clock_to_hz", "rounding", "fitting_words", "stated_words",
+                                      "byte_order", "also", "left_out", "estimate"}));
+  EXPECT_EQ(clock["byte_order"], "lsb_first");
+  EXPECT_EQ(clock["left_out"], nlohmann::ordered_json::array());
+  EXPECT_TRUE(clock["estimate"].is_null());
+  ASSERT_EQ(check.also.size(), 0u);  // no clock makes every truncated word the nearest
   EXPECT_EQ(clock["given"], false);
   EXPECT_EQ(clock["clock_mhz"], "125");
   EXPECT_EQ(clock["rounding"], "floor");
@@ -723,8 +772,12 @@ TEST(CheckTest, JsonHoldsTheExactValues) {
   ASSERT_EQ(json["files"].size(), 3u);
   EXPECT_EQ(json["files"][1]["file"], "decades.inc");
   const auto& ten = json["files"][1]["words"][0];
-  EXPECT_EQ(keys(ten), (std::vector<std::string>{"line", "hex", "word", "stated_hz", "actual_hz",
-                                                 "error_hz", "off_lsb", "truncated"}));
+  EXPECT_EQ(keys(ten),
+            (std::vector<std::string>{"line", "hex", "word", "stated_hz", "actual_hz", "error_hz",
+                                      "off_lsb", "truncated", "table", "stated_by", "control"}));
+  EXPECT_TRUE(ten["table"].is_null());
+  EXPECT_EQ(ten["stated_by"], "comment");
+  EXPECT_TRUE(ten["control"].is_null());
   const std::uint32_t word = tables.decade_words[0].word;
   EXPECT_EQ(ten["line"], 8);
   EXPECT_EQ(ten["hex"], HexWord(word));
@@ -758,16 +811,561 @@ TEST(CheckTest, JsonHoldsTheExactValues) {
 TEST(CheckTest, TextShowsTheClockAndTheWords) {
   // A truncated IF word alone, against the clock it was truncated at.
   const Tables tables = FloorTables("10.7");
+  // One word alone is the nearest at some clock, but the floor at the simpler
+  // 125 MHz, which is what the check believes: no other clock is claimed.
   const Check check = CheckTables({{OwnFiles(tables)[0]}, "125"});
-  EXPECT_EQ(check.warnings.size(), 2u);
+  EXPECT_EQ(check.warnings.size(), 1u);
   EXPECT_EQ(CheckText(check),
             "Clock: 125 MHz, given\n"
-            "  The one word that states its frequency is rounded to the nearest at any\n"
-            "  clock from 125 000 000.013 Hz to 125 000 000.353 Hz.\n"
+            "  The one word that states its frequency is truncated (rounded down) at any\n"
+            "  clock from 124 999 999.843 Hz to 125 000 000.183 Hz.\n"
+            "  Every word is also the nearest at any clock from 125 000 000.013 Hz to\n"
+            "  125 000 000.353 Hz.\n"
+            "  Bytes: least significant byte first, found from the words.\n"
             "\n"
             "iftable.inc\n"
             "  Line  Hex           Decimal   Stated Hz       Actual Hz  Error Hz  LSB off\n"
             "     8  15E9E1B0  367 649 200  10 700 000  10 699 999.984    -0.016  -1 floor\n");
+}
+
+// Tables as builders have them, made here from the words the fixture knows.
+
+std::vector<std::uint8_t> LsbBytes(std::uint32_t word) {
+  return {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+          static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+}
+std::vector<std::uint8_t> MsbBytes(std::uint32_t word) {
+  std::vector<std::uint8_t> bytes = LsbBytes(word);
+  std::reverse(bytes.begin(), bytes.end());
+  return bytes;
+}
+
+// One retlw line for each byte, each entry's comment on its first line; the
+// first entry's first byte on line 1.
+struct Entry {
+  std::vector<std::uint8_t> bytes;
+  std::string comment;
+};
+std::string RetlwTable(const std::vector<Entry>& entries) {
+  std::string text;
+  for (const Entry& entry : entries) {
+    for (std::size_t k = 0; k < entry.bytes.size(); ++k) {
+      text += "  retlw 0x" + testing::InBase(entry.bytes[k], 16, 2);
+      text += k == 0 && !entry.comment.empty() ? " ; " + entry.comment + "\n" : "\n";
+    }
+  }
+  return text;
+}
+
+std::uint32_t NearestWord(const mpq_class& hz, const mpq_class& clock) {
+  return static_cast<std::uint32_t>(NearestOf(hz * kTwo32 / clock).get_ui());
+}
+std::uint32_t FloorWord(const mpq_class& hz, const mpq_class& clock) {
+  return static_cast<std::uint32_t>(FloorOf(hz * kTwo32 / clock).get_ui());
+}
+
+std::string AllText(const std::vector<std::string>& warnings) {
+  std::string all;
+  for (const std::string& warning : warnings) all += warning + "\n";
+  return all;
+}
+
+// `text` with every run of blanks and line ends as one blank, so that a
+// sentence is found wherever the text wraps it.
+std::string Flat(const std::string& text) {
+  std::string flat;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!flat.empty() && flat.back() != ' ')) flat += blank ? ' ' : c;
+  }
+  return flat;
+}
+
+// A WSPR beacon's band words, each truncated at 180 MHz: the nearest, too,
+// at clocks a fraction of a Hz above it.
+const std::vector<mpq_class> kBeaconBands = {7040100,  10140200, 14097100, 18106100,
+                                             21096100, 24926100, 28126100};
+
+// The simplest clock wins: 180 MHz, floor, not the nearest at a clock of
+// more digits.
+TEST(CheckVerdictTest, TruncatedWordsAreTheFloorOfTheSimplestClock) {
+  std::vector<Entry> entries;
+  std::vector<Known> known;
+  for (const mpq_class& hz : kBeaconBands) {
+    known.push_back({FloorWord(hz, 180000000), hz});
+    entries.push_back({LsbBytes(known.back().word), hz.get_str()});
+  }
+  for (const std::optional<std::string_view> clock : {std::optional<std::string_view>{}, {"180"}}) {
+    SCOPED_TRACE(clock ? "clock given" : "clock inferred");
+    const Check check = CheckTables({{{"bands.inc", RetlwTable(entries)}}, clock});
+    ASSERT_TRUE(check.inferred);
+    ExpectInterval(*check.inferred, known, Rounding::kFloor);
+    EXPECT_EQ(check.clock_mhz, "180");
+    // The nearest is named too, with its exact interval, which leaves out
+    // 180 MHz; the given 180 MHz is not said to be another's clock.
+    ASSERT_EQ(check.also.size(), 1u);
+    const Explanation& nearest = check.also[0];
+    ExpectInterval({nearest.interval, nearest.rounding, 0, 0, {}}, known, Rounding::kNearest);
+    EXPECT_FALSE(Inside(nearest.interval, 180000000));
+    EXPECT_EQ(AllText(check.warnings).find("made for"), std::string::npos)
+        << AllText(check.warnings);
+    const std::string text = Flat(CheckText(check));
+    EXPECT_NE(text.find("Every word that states its frequency is truncated (rounded down) at any "
+                        "clock from "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Every word is also the nearest at any clock from 180 000 000.112 Hz to "
+                        "180 000 000.140 Hz."),
+              std::string::npos)
+        << text;
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(CheckJson(check));
+    EXPECT_EQ(json["clock"]["rounding"], "floor");
+    ASSERT_EQ(json["clock"]["also"].size(), 1u);
+    EXPECT_EQ(json["clock"]["also"][0]["rounding"], "nearest");
+    EXPECT_EQ(json["clock"]["also"][0]["clock_mhz"], "180.00000013");
+  }
+}
+
+// One truncated constant alone, the word of 2^24 Hz at 180 MHz (2^56 / 180
+// MHz cut to a whole number), as firmware that multiplies it by the
+// frequency keeps it: the floor of 180 MHz, not the nearest of another.
+TEST(CheckVerdictTest, ALoneTruncatedConstantIsTheFloorOf180MHz) {
+  const std::uint32_t word = FloorWord(mpq_class(1 << 24), 180000000);
+  ASSERT_NE(word, NearestWord(mpq_class(1 << 24), 180000000));
+  const Check check =
+      CheckTables({{{"ref.inc", RetlwTable({{LsbBytes(word), "16777216 Hz"}})}}, std::nullopt});
+  ASSERT_TRUE(check.inferred);
+  EXPECT_EQ(check.clock_mhz, "180");
+  EXPECT_EQ(check.inferred->rounding, Rounding::kFloor);
+  ExpectInterval(*check.inferred, {{word, mpq_class(1 << 24)}}, Rounding::kFloor);
+  EXPECT_EQ(CheckText(check).rfind("Clock: 180 MHz, inferred\n"
+                                   "  The one word that states its frequency is truncated",
+                                   0),
+            0u)
+      << CheckText(check);
+  // The same constant as firmware keeps it, its bytes in equ lines named
+  // ref_osc, stated by its name.
+  std::string constant;
+  for (std::size_t k = 0; k < 4; ++k) {
+    constant += "ref_osc_" + std::to_string(k) + " equ 0x" +
+                testing::InBase(LsbBytes(word)[k], 16, 2) + "\n";
+  }
+  const Check named = CheckTables({{{"vfo.asm", constant}}, std::nullopt});
+  EXPECT_EQ(named.clock_mhz, "180");
+  ASSERT_TRUE(named.inferred);
+  EXPECT_EQ(named.inferred->rounding, Rounding::kFloor);
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(CheckJson(named));
+  EXPECT_EQ(json["files"][0]["words"][0]["stated_by"], "name");
+  EXPECT_EQ(json["files"][0]["words"][0]["table"], "ref_osc");
+  EXPECT_EQ(json["files"][0]["words"][0]["word"], word);
+}
+
+// A 180 MHz table with one word 1 LSB off: the other seven keep the clock.
+TEST(CheckVerdictTest, OneWordOffDoesNotMoveTheClock) {
+  struct Case {
+    const char* what;
+    std::size_t word;  // 0 the IF, 1 to 7 the decades
+    int off;
+    std::string said;
+    std::string warning;  // a part of it
+  };
+  const Case cases[] = {
+      {"the 10 MHz word 1 LSB high", 7, 1, "decades.inc line 38's word is 1 LSB high",
+       "decades.inc, line 38: its word"},
+      // A word 1 LSB low is the floor: the warning of truncated words says so.
+      {"the IF word 1 LSB low", 0, -1, "iftable.inc line 8's word is 1 LSB low",
+       "The word of iftable.inc line 8 is truncated"},
+      // 035h typed as 053h in the 1 MHz word's second byte: far off.
+      {"a byte mistyped", 6, 0x1E00, "decades.inc line 33's word is 7 680 LSB high",
+       "decades.inc, line 33: its word"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tables tables = ComputeTables("180", "10.7");
+    std::uint32_t& word = c.word == 0 ? tables.if_word->word : tables.decade_words[c.word - 1].word;
+    word = static_cast<std::uint32_t>(static_cast<std::int64_t>(word) + c.off);
+    const Check check = CheckTables({OwnFiles(tables), std::nullopt});
+    ASSERT_TRUE(check.inferred);
+    EXPECT_EQ(check.clock_mhz, "180");
+    EXPECT_EQ(check.inferred->rounding, Rounding::kNearest);
+    EXPECT_EQ(check.inferred->fitting, 7u);
+    std::vector<Known> others = KnownWords(tables);
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(c.word));
+    ExpectInterval(*check.inferred, others, Rounding::kNearest);
+    ASSERT_EQ(check.inferred->left_out.size(), 1u);
+    EXPECT_EQ(check.inferred->left_out[0].off_lsb, Integer(c.off));
+    const std::string text = Flat(CheckText(check));
+    EXPECT_NE(text.find("7 of the 8 words that state their frequency are rounded to the nearest"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.said + "."), std::string::npos) << text;
+    // Where every word fits one clock all the same, that clock is named,
+    // for a measured clock; a mistyped byte fits none.
+    const bool every = std::abs(c.off) == 1;
+    ASSERT_EQ(check.also.size(), every ? 1u : 0u);
+    if (every) {
+      ExpectInterval({check.also[0].interval, check.also[0].rounding, 0, 0, {}}, KnownWords(tables),
+                     Rounding::kNearest);
+      EXPECT_NE(text.find("Every word is the nearest at " +
+                          FixedText(check.also[0].clock_hz / 1000000, check.also[0].mhz_decimals) +
+                          " MHz (at any clock from "),
+                std::string::npos)
+          << text;
+      EXPECT_NE(text.find("if your clock was measured, give it with -c."), std::string::npos);
+    }
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(CheckJson(check));
+    ASSERT_EQ(json["clock"]["left_out"].size(), 1u);
+    EXPECT_EQ(json["clock"]["left_out"][0]["file"], c.word == 0 ? "iftable.inc" : "decades.inc");
+    EXPECT_EQ(json["clock"]["left_out"][0]["line"], c.word == 0 ? 8 : 3 + 5 * c.word);
+    EXPECT_EQ(json["clock"]["left_out"][0]["off_lsb"], c.off);
+    // The word off is flagged as it is at any clock.
+    EXPECT_NE(AllText(check.warnings).find(c.warning), std::string::npos)
+        << AllText(check.warnings);
+  }
+  // More than one word in four: three of eight words off leave no clock
+  // that all but two fit.
+  Tables three = ComputeTables("180", "10.7");
+  for (const std::size_t i : {4u, 5u, 6u}) three.decade_words[i].word += 0x100;
+  const Check none = CheckTables({OwnFiles(three), std::nullopt});
+  EXPECT_FALSE(none.inferred);
+  EXPECT_TRUE(none.estimate);
+}
+
+// Words made for a measured clock, or retyped from one, fit no one clock:
+// the check says what their own clocks agree on.
+TEST(CheckVerdictTest, WithoutAClockTheWordsOwnClocksAreEstimated) {
+  // A beacon's band words, each made at a clock some 22 Hz above the last.
+  std::vector<mpq_class> bands = kBeaconBands;
+  bands.push_back(50294500);
+  std::vector<Entry> entries;
+  std::vector<mpq_class> own;
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const std::uint32_t word = NearestWord(bands[i], 179998012 + 22 * mpq_class(i));
+    entries.push_back({LsbBytes(word), bands[i].get_str()});
+    own.push_back(bands[i] * kTwo32 / word);
+  }
+  std::sort(own.begin(), own.end());
+  const mpq_class median = (own[3] + own[4]) / 2;
+  for (const std::optional<std::string_view> clock : {std::optional<std::string_view>{}, {"180"}}) {
+    SCOPED_TRACE(clock ? "clock given" : "clock inferred");
+    const Check check = CheckTables({{{"beacon.inc", RetlwTable(entries)}}, clock});
+    EXPECT_FALSE(check.inferred);
+    ASSERT_TRUE(check.estimate);
+    EXPECT_EQ(Q(check.estimate->lowest_hz), own.front());
+    EXPECT_EQ(Q(check.estimate->highest_hz), own.back());
+    EXPECT_EQ(Q(check.estimate->median_hz), median);
+    EXPECT_EQ(Q(check.estimate->spread_ppm), (own.back() - own.front()) / median * 1000000);
+    EXPECT_EQ(check.clock_hz.has_value(), clock.has_value());
+    const std::string text = Flat(CheckText(check));
+    EXPECT_NE(text.find("No one clock makes every word the nearest or the floor. Each word's own "
+                        "clock lies between 179.998 011 and 179.998 166 MHz, 0.86 ppm apart; "
+                        "their median is 179.998 09 MHz."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(clock ? "Each word is checked against the clock given."
+                              : "Was the table made for a measured clock? Give it with -c"),
+              std::string::npos)
+        << text;
+  }
+}
+
+// The byte order is found from the words where no option gives it.
+TEST(CheckVerdictTest, ByteOrderIsFoundWhereNotGiven) {
+  const Tables tables = ComputeTables("180", "10.7");
+  std::vector<Entry> msb, lsb;
+  for (const Known& k : KnownWords(tables)) {
+    msb.push_back({MsbBytes(k.word), k.hz.get_str()});
+    lsb.push_back({LsbBytes(k.word), k.hz.get_str()});
+  }
+  struct Case {
+    const std::vector<Entry>& entries;
+    std::optional<ByteOrder> order;
+    Arrangement read;
+    OrderFrom from;
+  };
+  const Case cases[] = {
+      {msb, std::nullopt, Arrangement::kFourMostFirst, OrderFrom::kFound},
+      {lsb, std::nullopt, Arrangement::kFourLeastFirst, OrderFrom::kFound},
+      {msb, ByteOrder::kMostSignificantFirst, Arrangement::kFourMostFirst, OrderFrom::kGiven},
+      {lsb, ByteOrder::kLeastSignificantFirst, Arrangement::kFourLeastFirst, OrderFrom::kGiven},
+  };
+  for (const Case& c : cases) {
+    const Check check = CheckTables({{{"t.inc", RetlwTable(c.entries)}}, std::nullopt, c.order});
+    EXPECT_EQ(check.arrangement, c.read);
+    EXPECT_EQ(check.order_from, c.from);
+    EXPECT_EQ(check.clock_mhz, "180");
+    EXPECT_EQ(check.warnings, std::vector<std::string>{});
+  }
+  // Forced the wrong way, the words fit no clock.
+  EXPECT_TRUE(
+      CheckTables({{{"t.inc", RetlwTable(msb)}}, std::nullopt, ByteOrder::kLeastSignificantFirst})
+          .estimate);
+}
+
+// decades.inc states its frequencies by its layout: seven words, 10 Hz to
+// 10 MHz.
+TEST(CheckVerdictTest, DecadesWithoutCommentsAreStatedByPlace) {
+  const Tables tables = ComputeTables("180", "10.7");
+  const std::string ours = DecadesTableText(tables);
+  // Our own file with every comment cut off after its semicolon.
+  std::string bare;
+  for (std::size_t start = 0; start < ours.size();) {
+    std::size_t end = ours.find('\n', start);
+    end = end == std::string::npos ? ours.size() : end + 1;
+    std::string line = ours.substr(start, end - start);
+    if (const std::size_t semicolon = line.find(';');
+        semicolon != std::string::npos && line.find("retlw") != std::string::npos)
+      line = line.substr(0, semicolon) + "\r\n";
+    bare += line;
+    start = end;
+  }
+  ASSERT_EQ(bare.find("10000000"), std::string::npos);
+  // By its name, or by its caption under another name.
+  for (const char* name : {"decades.inc", "old/DECADES.INC", "dec.inc"}) {
+    SCOPED_TRACE(name);
+    const Check check = CheckTables({{{name, bare}}, std::nullopt});
+    EXPECT_EQ(check.clock_mhz, "180");
+    EXPECT_TRUE(check.files[0].stated_by_place);
+    std::vector<Known> decades = KnownWords(tables);
+    decades.erase(decades.begin());
+    ExpectInterval(*check.inferred, decades, Rounding::kNearest);
+    EXPECT_NE(Flat(CheckText(check))
+                  .find(std::string(name) +
+                        " states no frequency in its comments: its seven words are checked as "
+                        "the decades 10 Hz, 100 Hz, ... 10 MHz, by their place."),
+              std::string::npos)
+        << CheckText(check);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(CheckJson(check));
+    EXPECT_EQ(json["files"][0]["words"][6]["stated_by"], "place");
+    EXPECT_EQ(json["files"][0]["words"][6]["stated_hz"], 10000000);
+  }
+  // Without its caption and name it states nothing.
+  std::string uncaptioned = bare;
+  uncaptioned.replace(uncaptioned.find("Table of decades"), 16, "Table of steps..");
+  EXPECT_THROW(CheckTables({{{"dec.inc", uncaptioned}}, std::nullopt}), ClockNeededError);
+  // With the clock given, a mistyped byte (035h typed as 053h) is flagged.
+  const std::string wrong = [&] {
+    std::string text = bare;
+    const std::size_t at = text.find("035h");
+    EXPECT_NE(at, std::string::npos);
+    return text.replace(at, 4, "053h");
+  }();
+  const Check typo = CheckTables({{{"decades.inc", wrong}}, "180"});
+  EXPECT_NE(AllText(typo.warnings).find("decades.inc, line "), std::string::npos)
+      << AllText(typo.warnings);
+  EXPECT_NE(AllText(typo.warnings).find("its word"), std::string::npos) << AllText(typo.warnings);
+}
+
+// 5-byte loads: the word and the AD9851's control byte, serial (word least
+// significant byte first, then the control byte) or parallel (the control
+// byte, then the word most significant first).
+TEST(CheckVerdictTest, FiveByteEntriesAreReadWithTheirControlByte) {
+  const Tables tables = ComputeTables("180", "10.7");
+  struct Case {
+    std::uint8_t control;
+    bool serial;
+    std::string said;     // of the control byte, in the text
+    std::string warning;  // a part of it; empty: none
+  };
+  const Case cases[] = {
+      {0x01, true,
+       "Control byte 01h: the 6x reference multiplier on (on an AD9850, bit 0 is a test bit that "
+       "must be 0), powered up, phase 0.00 degrees.",
+       ""},
+      {0x01, false, "Control byte 01h: the 6x reference multiplier on", ""},
+      {0x08, false,
+       "Control byte 08h: the 6x reference multiplier off, powered up, phase 11.25 degrees.", ""},
+      {0x03, true, "Control byte 03h",
+       "The control byte 03h of t.inc lines 1, 6, 11, 16, 21, 26, 31 and 36 sets bit 1, which "
+       "must be 0 on the AD9851 and the AD9850 (a factory test bit)."},
+      {0x05, true, "Control byte 05h: the 6x reference multiplier on", "which powers the DDS down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<Entry> entries;
+    for (const Known& k : KnownWords(tables)) {
+      std::vector<std::uint8_t> bytes = c.serial ? LsbBytes(k.word) : MsbBytes(k.word);
+      bytes.insert(c.serial ? bytes.end() : bytes.begin(), c.control);
+      entries.push_back({bytes, k.hz.get_str()});
+    }
+    const Check check = CheckTables({{{"t.inc", RetlwTable(entries)}}, std::nullopt});
+    EXPECT_EQ(check.arrangement, c.serial ? Arrangement::kSerialFive : Arrangement::kParallelFive);
+    EXPECT_EQ(check.clock_mhz, "180");
+    ASSERT_EQ(check.files[0].words.size(), 8u);
+    ASSERT_TRUE(check.files[0].words[0].control);
+    EXPECT_EQ(check.files[0].words[0].control->byte, c.control);
+    const std::string text = Flat(CheckText(check));
+    EXPECT_NE(text.find(c.serial ? "Bytes: 5 to a word, its 4 bytes least significant first, then "
+                                   "the control byte (the serial load), found from the words."
+                                 : "Bytes: 5 to a word, the control byte, then its 4 bytes most "
+                                   "significant first (the parallel load), found from the words."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    if (c.warning.empty()) {
+      EXPECT_EQ(check.warnings, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(check.warnings.size(), 1u);
+      EXPECT_NE(check.warnings[0].find(c.warning), std::string::npos) << check.warnings[0];
+    }
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(CheckJson(check));
+    const auto& control = json["files"][0]["words"][0]["control"];
+    EXPECT_EQ(control["byte"], c.control);
+    EXPECT_EQ(control["multiplier"], (c.control & 1) != 0);
+    EXPECT_EQ(control["power_down"], (c.control & 4) != 0);
+    EXPECT_EQ(control["phase"], c.control >> 3);
+    EXPECT_EQ(json["clock"]["byte_order"], c.serial ? "lsb_first" : "msb_first");
+  }
+}
+
+TEST(CheckVerdictTest, OneCheckReadsAtMost16MiB) {
+  const std::string table = "  retlw 1 ; 10\n  retlw 0\n  retlw 0\n  retlw 0\n";
+  const std::string filler(kLargestTable - table.size(), ';');
+  std::vector<TableSource> files(16, {"t.inc", table + filler});
+  EXPECT_NO_THROW(CheckTables({files, std::nullopt}));
+  files.push_back({"u.inc", table});
+  try {
+    CheckTables({files, std::nullopt});
+    ADD_FAILURE() << "no error";
+  } catch (const TableReadError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Cannot check these 17 files: together they are larger than 16 MiB, the most "
+                 "one check reads. Check fewer files at a time.");
+  }
+}
+
+// An independent account of the explanations, in GMP, by trying every set
+// of words that leaves out at most one in four: the interval where all of a
+// set fit, and the fewest significant digits of a clock inside it.
+struct OracleSpan {
+  mpq_class from, to;
+  bool from_in = false, to_in = false, bounded = true;
+};
+
+OracleSpan OracleSpanOf(const Known& k, Rounding rounding) {
+  const mpq_class scaled = k.hz * kTwo32;
+  const bool even = k.word % 2 == 0;
+  OracleSpan span;
+  if (rounding == Rounding::kNearest) {
+    span.from = scaled / (k.word + mpq_class(1, 2));
+    span.from_in = span.to_in = even;
+    if (k.word > 0) span.to = scaled / (k.word - mpq_class(1, 2));
+  } else {
+    span.from = scaled / (k.word + 1);
+    span.to_in = true;
+    if (k.word > 0) span.to = scaled / k.word;
+  }
+  span.bounded = k.word > 0;
+  return span;
+}
+
+// The intersection of the spans of `words` chosen by `set`; none where empty
+// or without an upper end.
+std::optional<OracleSpan> OracleMeet(const std::vector<Known>& words, unsigned set,
+                                     Rounding rounding) {
+  std::optional<OracleSpan> meet;
+  bool bounded = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if ((set >> i & 1) == 0) continue;
+    const OracleSpan span = OracleSpanOf(words[i], rounding);
+    bounded = bounded || span.bounded;
+    if (!meet) {
+      meet = span;
+      continue;
+    }
+    if (span.from > meet->from || (span.from == meet->from && !span.from_in)) {
+      meet->from_in = span.from == meet->from ? false : span.from_in;
+      meet->from = span.from;
+    }
+    if (!span.bounded) continue;
+    if (!meet->bounded || span.to < meet->to || (span.to == meet->to && !span.to_in)) {
+      meet->to_in = meet->bounded && span.to == meet->to ? false : span.to_in;
+      meet->to = span.to;
+      meet->bounded = true;
+    }
+  }
+  if (!meet || !bounded) return std::nullopt;
+  if (meet->from > meet->to || (meet->from == meet->to && !(meet->from_in && meet->to_in)))
+    return std::nullopt;
+  return meet;
+}
+
+int OracleDigits(const OracleSpan& span) {
+  for (int power = 20; power >= -30; --power) {
+    mpz_class ten;
+    mpz_ui_pow_ui(ten.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(power)));
+    const mpq_class unit = power >= 0 ? mpq_class(ten) : 1 / mpq_class(ten);
+    mpz_class low = FloorOf(span.from / unit);
+    while (mpq_class(low) * unit < span.from ||
+           (mpq_class(low) * unit == span.from && !span.from_in) || low < 1)
+      ++low;
+    const mpq_class at = mpq_class(low) * unit;
+    if (at < span.to || (at == span.to && span.to_in))
+      return static_cast<int>(low.get_str().size());
+  }
+  return 1000;
+}
+
+TEST(CheckVerdictTest, ExplanationsAgreeWithTryingEverySetOfWords) {
+  std::mt19937 random(27);
+  const mpq_class clock = 180000000;
+  const std::vector<mpq_class> frequencies = {10,      100,      1000,    10000,
+                                              100000,  1000000,  1800000, 10700000,
+                                              7040100, 14097100, 455000,  21000000};
+  int compared = 0, with_left_out = 0, floor = 0;
+  for (int round = 0; round < 600; ++round) {
+    const std::size_t n = 1 + random() % 7;
+    std::vector<Known> words;
+    for (std::size_t i = 0; i < n; ++i) {
+      const mpq_class hz = frequencies[random() % frequencies.size()];
+      std::uint32_t word = random() % 2 ? NearestWord(hz, clock) : FloorWord(hz, clock);
+      if (random() % 4 == 0) word += static_cast<std::uint32_t>(random() % 5) - 2;
+      words.push_back({word, hz});
+    }
+    std::vector<StatedWord> stated;
+    for (const Known& k : words) stated.push_back({k.word, Rational(k.hz.get_str())});
+    const Explanations explained = Explain(stated);
+    // Every word: at most one interval for each rounding, exactly as found.
+    const unsigned all = (1u << n) - 1;
+    std::vector<Explanation> every = explained.also;
+    if (explained.best && explained.best->left_out.empty()) every.push_back(*explained.best);
+    for (const Rounding rounding : {Rounding::kNearest, Rounding::kFloor}) {
+      const std::optional<OracleSpan> meet = OracleMeet(words, all, rounding);
+      const auto found = std::find_if(every.begin(), every.end(),
+                                      [&](const Explanation& e) { return e.rounding == rounding; });
+      ASSERT_EQ(meet.has_value(), found != every.end()) << round;
+      if (!meet) continue;
+      EXPECT_EQ(Q(found->interval.from_hz), meet->from) << round;
+      EXPECT_EQ(Q(found->interval.to_hz), meet->to) << round;
+      EXPECT_EQ(found->interval.from_included, meet->from_in) << round;
+      EXPECT_EQ(found->interval.to_included, meet->to_in) << round;
+      EXPECT_EQ(found->digits, OracleDigits(*meet)) << round;
+    }
+    // The best by fewest digits, then fewest left out, then nearest.
+    std::optional<std::tuple<int, std::size_t, Rounding>> best;
+    for (const Rounding rounding : {Rounding::kNearest, Rounding::kFloor}) {
+      for (unsigned set = 1; set <= all; ++set) {
+        const std::size_t left_out = n - static_cast<std::size_t>(__builtin_popcount(set));
+        if (left_out > n / 4) continue;
+        if (const std::optional<OracleSpan> meet = OracleMeet(words, set, rounding)) {
+          const std::tuple candidate{OracleDigits(*meet), left_out, rounding};
+          if (!best || candidate < *best) best = candidate;
+        }
+      }
+    }
+    ASSERT_EQ(best.has_value(), explained.best.has_value()) << round;
+    if (!best || (std::get<1>(*best) > 0 && !every.empty())) continue;  // where the guard may act
+    EXPECT_EQ(std::get<0>(*best), explained.best->digits) << round;
+    EXPECT_EQ(std::get<1>(*best), explained.best->left_out.size()) << round;
+    EXPECT_EQ(std::get<2>(*best), explained.best->rounding) << round;
+    ++compared;
+    with_left_out += std::get<1>(*best) > 0;
+    floor += std::get<2>(*best) == Rounding::kFloor;
+  }
+  // The cases reach every branch: words left out, and the floor believed.
+  EXPECT_GT(compared, 300);
+  EXPECT_GT(with_left_out, 20);
+  EXPECT_GT(floor, 20);
 }
 
 }  // namespace

@@ -89,6 +89,11 @@ TEST(ArgumentsTest, EveryGnuFormGivesTheSameOptions) {
          o.format = Format::kJson;
          o.files = {"a.inc", "-", "-b.inc"};
        })},
+      {{"--check", "--lsb", "a.inc"}, With([](Options& o) {
+         o.mode = Mode::kCheck;
+         o.lsb_first = true;
+         o.files = {"a.inc"};
+       })},
       {{"--check", "--strict", "a.inc"}, With([](Options& o) {
          o.mode = Mode::kCheck;  // no clock given: the check infers it
          o.strict = true;

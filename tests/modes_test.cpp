@@ -246,6 +246,10 @@ TEST(CheckModeTest, PrintsTheChecksOfTheCore) {
       {{"decades.inc", "-c", "50x"}, {{{"decades.inc", decades}}, "50x"}},
       {{"--msb-first", "msb.inc"},
        {{{"msb.inc", ReadFile(cwd / "msb.inc")}}, std::nullopt, ByteOrder::kMostSignificantFirst}},
+      // Without an order, the check finds it.
+      {{"msb.inc"}, {{{"msb.inc", ReadFile(cwd / "msb.inc")}}}},
+      {{"--lsb-first", "decades.inc"},
+       {{{"decades.inc", decades}}, std::nullopt, ByteOrder::kLeastSignificantFirst}},
       {{"-", "decades.inc"},
        {{{std::string(kStandardInputName), if_table}, {"decades.inc", decades}}},
        "iftable.inc"},
@@ -419,8 +423,8 @@ TEST(CheckModeTest, FailuresNameTheFile) {
   while (largest.size() < kLargest) largest += comment_line;
   WriteFile(cwd / "largest.inc", largest);
   WriteFile(cwd / "too-large.inc", largest + ";");
-  WriteFile(cwd / "five.inc",
-            "  retlw 39h ; 10\n  retlw 0B4h\n  retlw 0C8h\n  retlw 36h\n  retlw 1\n");
+  WriteFile(cwd / "six.inc",
+            "  retlw 39h ; 10\n  retlw 0B4h\n  retlw 0C8h\n  retlw 36h\n  retlw 1\n  retlw 2\n");
   WriteFile(cwd / "bad.inc", "; made by hand\n  retlw 1FFh ; 10\n");
   WriteFile(cwd / "silent.inc", "  retlw 039h\n  retlw 0B4h\n  retlw 0C8h\n  retlw 036h\n");
   // Text editors' "Unicode": the bytes of each character, after a byte-order mark.
@@ -457,10 +461,16 @@ TEST(CheckModeTest, FailuresNameTheFile) {
        "words."},
       // Read whole at the bound.
       {{"largest.inc"}, 1, "largest.inc has no retlw line, so it holds no table to check."},
-      {{"five.inc"},
+      // 6 bytes make neither words of 4 bytes nor entries of 5.
+      {{"six.inc"},
        1,
-       "five.inc: its 5 bytes do not make whole words of 4 bytes: the last word, from line 5 "
-       "(\"retlw 1\"), has 1."},
+       "six.inc: its 6 bytes do not make whole words of 4 bytes: the last word, from line 5 "
+       "(\"retlw 1\"), has 2."},
+      // One check reads at most 16 MiB over all its files: the 17th of 1 MiB
+      // is refused as soon as it is read.
+      {std::vector<std::string>(17, "largest.inc"), 1,
+       "Cannot check these 17 files: together they are larger than 16 MiB, the most one check "
+       "reads. Check fewer files at a time."},
       {{"-c", "50", "bad.inc"},
        1,
        "bad.inc, line 2: \"retlw 1FFh ; 10\": \"1FFh\" is 511, more than one byte (0 to 255)."},
@@ -604,6 +614,9 @@ TEST(ModesTest, OptionsOfAnotherModeAreRefused) {
       {{"--report", "--format", "svg"}, "invalid argument 'svg' for '--format' (text or json)"},
       {{"--check"}, "--check needs a FILE to read (- for standard input)"},
       {{"--check", "-", "x.inc", "-"}, "--check reads standard input (-) only once"},
+      {{"--check", "--lsb-first", "--msb-first", "x.inc"},
+       "--lsb-first and --msb-first exclude each other"},
+      {with(plan, {"--lsb-first"}), "--lsb-first needs --check"},
       {{"--check", "-i", "10.7", "x.inc"}, "--check takes no --if: the tables hold the IF's word"},
       {{"--check", "-q", "x.inc"}, "--check writes no files: it takes no --quiet"},
       {{"--check", "-o", "x", "x.inc"}, "--check writes no files: it takes no --output-dir"},

@@ -34,6 +34,7 @@ enum Id : std::size_t {
   kLo,
   kRegion,
   kMsbFirst,
+  kLsbFirst,
   kHelp,
   kVersion,
   kIdCount
@@ -52,7 +53,8 @@ constexpr Definition kOptions[kIdCount] = {
     {"check", 0, false},     {"tune", 0, false},      {"format", 0, true},
     {"from", 0, true},       {"to", 0, true},         {"set", 0, true},
     {"measured", 0, true},   {"lo", 0, true},         {"region", 0, true},
-    {"msb-first", 0, false}, {"help", 'h', false},    {"version", 'V', false},
+    {"msb-first", 0, false}, {"lsb-first", 0, false}, {"help", 'h', false},
+    {"version", 'V', false},
 };
 
 // getopt_long's value for a long option: above every character (musl gives
@@ -211,6 +213,7 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
       {kLo, {Mode::kPlan, Mode::kTune}, "--plan or --tune"},
       {kRegion, {Mode::kPlan}, "--plan"},
       {kMsbFirst, {Mode::kCheck}, "--check"},
+      {kLsbFirst, {Mode::kCheck}, "--check"},
   };
   for (const Belonging& belonging : belongings) {
     if (given[belonging.id] && std::find(belonging.modes.begin(), belonging.modes.end(),
@@ -243,6 +246,9 @@ void CheckCombinations(const Options& options, const Given& given, std::size_t m
     if (operands.empty()) throw UsageError("--check needs a FILE to read (- for standard input)");
     if (std::count(operands.begin(), operands.end(), "-") > 1) {
       throw UsageError("--check reads standard input (-) only once");
+    }
+    if (given[kLsbFirst] && given[kMsbFirst]) {
+      throw UsageError("--lsb-first and --msb-first exclude each other");
     }
   }
   if (options.mode == Mode::kTune) {
@@ -346,6 +352,9 @@ Options ParseArguments(int argc, char** argv) {
       case kMsbFirst:
         options.msb_first = true;
         break;
+      case kLsbFirst:
+        options.lsb_first = true;
+        break;
       case kHelp:
         return Answering(Mode::kHelp);
       case kVersion:
@@ -387,8 +396,8 @@ std::string_view HelpText() {
          "  or:  dds-tables --plan -c CLOCK -i IF --from MHZ --to MHZ\n"
          "                  [--lo rf+if|rf-if|if-rf] [--region 1|2|3]\n"
          "                  [--format text|json|svg] [--strict]\n"
-         "  or:  dds-tables --check [-c CLOCK] [--msb-first] [--format text|json]\n"
-         "                  [--strict] FILE...\n"
+         "  or:  dds-tables --check [-c CLOCK] [--lsb-first|--msb-first]\n"
+         "                  [--format text|json] [--strict] FILE...\n"
          "  or:  dds-tables --tune -c CLOCK [-i IF [--lo rf+if|rf-if|if-rf]]\n"
          "                  [--format text|json] [--strict] MHZ...\n"
          "Write the AD9851 tuning-word tables iftable.inc and decades.inc of PIC firmware\n"
@@ -422,7 +431,10 @@ std::string_view HelpText() {
          "      --check             write no files: what the tables in the FILEs (- for\n"
          "                            standard input) give, and the clock they were\n"
          "                            made for, unless -c gives it\n"
+         "      --lsb-first         check: each word's least significant byte first\n"
          "      --msb-first         check: each word's most significant byte first\n"
+         "                            (without either, the order that explains the\n"
+         "                            words best)\n"
          "      --tune              write no files: the word the firmware sends for each\n"
          "                            MHZ (- for a list on standard input, one a line),\n"
          "                            what it gives, and the nearest word; with -i, the\n"

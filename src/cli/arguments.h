@@ -42,6 +42,7 @@ struct Options {
   // byte order, and the files to read ("-" for standard input).
   std::optional<std::string> check_clock;
   bool msb_first = false;
+  bool lsb_first = false;  // neither: the check finds the order
   std::vector<std::string> files;
   // The tuning's: -i only where given (without it each word is the
   // frequency's own), and the frequencies as typed ("-" for standard input).

@@ -123,9 +123,14 @@ dds::TableSource ReadTable(const std::string& operand) {
 
 int CheckRun(const Options& options) {
   dds::CheckEntries entries;
-  for (const std::string& file : options.files) entries.files.push_back(ReadTable(file));
+  for (const std::string& file : options.files) {
+    entries.files.push_back(ReadTable(file));
+    // Refused as soon as the files read pass the bound, before the next is read.
+    dds::RefuseOversizedCheck(entries.files);
+  }
   entries.clock = options.check_clock;
   if (options.msb_first) entries.order = dds::ByteOrder::kMostSignificantFirst;
+  if (options.lsb_first) entries.order = dds::ByteOrder::kLeastSignificantFirst;
   const dds::Check check = dds::CheckTables(entries);
   if (!WarningsAllowResult(check.warnings, options)) return cli::kFailure;
   console::Out(options.format == Format::kJson ? dds::CheckJson(check) : dds::CheckText(check));

@@ -2,6 +2,7 @@
 #include "check.h"
 
 #include <algorithm>
+#include <array>
 
 #include "Lines.h"
 #include "figures.h"
@@ -17,186 +18,204 @@ namespace {
 
 constexpr int kDecimals = 3;
 
-// Clocks above 0 Hz; while words are intersected the upper end may be open-ended.
-struct Span {
-  bool empty = false;
-  Rational from = 0;
-  bool from_included = false;
-  std::optional<Rational> to;
-  bool to_included = false;
+// The words of the check's files read in one arrangement, and what explains them.
+struct Reading {
+  Arrangement arrangement = Arrangement::kFourLeastFirst;  // of the byte tables
+  std::vector<ReadTable> tables;                           // one for each file
+  std::vector<bool> by_place;                              // for each file
+  std::vector<StatedWord> stated;
+  std::vector<std::pair<std::size_t, std::size_t>> where;  // of each stated word: file, word
+  Explanations explanations;
+  std::optional<ClockEstimate> estimate;
+  bool byte_tables = false;    // whether any file holds bytes, not only words it fixes itself
+  std::size_t bytes_read = 0;  // of the words read: fewer where a table made no whole words
 };
 
-// The clocks at which `word` is `hz` rounded to nearest, ties to even: where
-// hz × 2^32 / clock lies within half a unit of the word, its ends included
-// for an even word (a tie goes to it) and left out for an odd one.
-Span NearestSpan(Word word, const Rational& hz) {
-  const Rational scaled = hz * kWordModulus;
-  const bool even = word % 2 == 0;
-  Span span{false, scaled / (Rational(word) + Rational(1, 2)), even, std::nullopt, even};
-  if (word > 0) span.to = scaled / (Rational(word) - Rational(1, 2));
-  return span;
+bool LeastFirst(Arrangement a) {
+  return a == Arrangement::kFourLeastFirst || a == Arrangement::kSerialFive;
 }
 
-// The clocks at which `word` is `hz` truncated: word <= hz × 2^32 / clock < word + 1.
-Span FloorSpan(Word word, const Rational& hz) {
-  const Rational scaled = hz * kWordModulus;
-  Span span{false, scaled / (Rational(word) + 1), false, std::nullopt, true};
-  if (word > 0) span.to = scaled / Rational(word);
-  return span;
-}
-
-Span EmptySpan() {
-  Span span;
-  span.empty = true;
-  return span;
-}
-
-Span Intersection(const Span& a, const Span& b) {
-  if (a.empty || b.empty) return EmptySpan();
-  Span span = a;
-  if (b.from > span.from || (b.from == span.from && !b.from_included)) {
-    span.from = b.from;
-    span.from_included = b.from_included;
+// The arrangement of the other width in the same byte order.
+Arrangement OtherWidth(Arrangement a) {
+  switch (a) {
+    case Arrangement::kFourLeastFirst:
+      return Arrangement::kSerialFive;
+    case Arrangement::kSerialFive:
+      return Arrangement::kFourLeastFirst;
+    case Arrangement::kFourMostFirst:
+      return Arrangement::kParallelFive;
+    case Arrangement::kParallelFive:
+      break;
   }
-  if (b.to && (!span.to || *b.to < *span.to || (*b.to == *span.to && !b.to_included))) {
-    span.to = b.to;
-    span.to_included = b.to_included;
-  }
-  if (span.to && (span.from > *span.to ||
-                  (span.from == *span.to && !(span.from_included && span.to_included)))) {
-    return EmptySpan();
-  }
-  return span;
+  return Arrangement::kFourMostFirst;
 }
 
-bool Contains(const Span& span, const Rational& clock) {
-  if (span.empty) return false;
-  const bool above = clock > span.from || (clock == span.from && span.from_included);
-  const bool below = !span.to || clock < *span.to || (clock == *span.to && span.to_included);
-  return above && below;
+// A source whose words the file fixes itself reads alike in every arrangement.
+bool FixedWords(const std::vector<Arrangement>& whole) {
+  return whole == std::vector<Arrangement>{Arrangement::kFourLeastFirst};
 }
 
-// The clocks on which the most spans agree, and how many those are; none
-// where two different sets of spans agree as often (the clock is then
-// ambiguous) or none agree at all.
-struct Meeting {
-  Span span;
-  std::size_t count = 0;
-};
-
-std::optional<Meeting> BestMeeting(const std::vector<Span>& spans) {
-  // Coverage changes only at the spans' ends, so it is counted at places
-  // 2k (the k-th end itself) and 2k + 1 (the open gap after it): exact, and
-  // in one sort and one sweep however many words there are.
-  std::vector<Rational> ends;
-  for (const Span& span : spans) {
-    if (span.empty) continue;
-    ends.push_back(span.from);
-    if (span.to) ends.push_back(*span.to);
+// The arrangement of each file when the check reads its byte tables in
+// `reading`: that, else the other width in the same byte order; none where
+// a file makes whole words in neither.
+std::optional<std::vector<Arrangement>> FileArrangements(
+    const std::vector<std::vector<Arrangement>>& whole, Arrangement reading) {
+  std::vector<Arrangement> each;
+  for (const std::vector<Arrangement>& file : whole) {
+    const auto has = [&](Arrangement a) {
+      return std::find(file.begin(), file.end(), a) != file.end();
+    };
+    if (FixedWords(file) || has(reading)) {
+      each.push_back(FixedWords(file) ? Arrangement::kFourLeastFirst : reading);
+    } else if (has(OtherWidth(reading))) {
+      each.push_back(OtherWidth(reading));
+    } else {
+      return std::nullopt;
+    }
   }
-  if (ends.empty()) return std::nullopt;
-  std::sort(ends.begin(), ends.end());
-  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-  const auto place = [&](const Rational& end) {
-    return 2 * static_cast<std::ptrdiff_t>(std::lower_bound(ends.begin(), ends.end(), end) -
-                                           ends.begin());
-  };
-  const std::ptrdiff_t places = 2 * static_cast<std::ptrdiff_t>(ends.size());
-  std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>
-      covered;  // first and last place of each span
-  std::vector<std::ptrdiff_t> change(static_cast<std::size_t>(places) + 1);
-  for (const Span& span : spans) {
-    if (span.empty) {
-      covered.push_back({1, 0});
+  return each;
+}
+
+// The file's own name, without its folders, in lower case.
+std::string BaseName(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  std::string base(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  for (char& c : base) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return base;
+}
+
+// Our own decades.inc's caption, which older copies keep too.
+constexpr std::string_view kDecadesCaption = "Table of decades";
+
+// Seven 4-byte words whose comments state nothing, of a file that is
+// decades.inc by its name or its caption: the decades 10 Hz to 10 MHz, by
+// their place, as that file's layout fixes them.
+bool StateByPlace(const TableSource& source, Arrangement arrangement, ReadTable& table) {
+  if (arrangement == Arrangement::kSerialFive || arrangement == Arrangement::kParallelFive ||
+      table.words.size() != 7) {
+    return false;
+  }
+  if (BaseName(source.name) != "decades.inc" &&
+      source.text.find(kDecadesCaption) == std::string::npos) {
+    return false;
+  }
+  for (const ReadWord& word : table.words) {
+    if (word.stated_hz) return false;
+  }
+  Rational decade = 10;
+  for (ReadWord& word : table.words) {
+    word.stated_hz = decade;
+    word.stated_by = StatedBy::kPlace;
+    decade *= 10;
+  }
+  return true;
+}
+
+Reading MakeReading(const std::vector<TableSource>& files, const std::vector<ParsedSource>& parsed,
+                    const std::vector<Arrangement>& each, Arrangement arrangement) {
+  Reading reading;
+  reading.arrangement = arrangement;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    reading.tables.push_back(GroupWords(parsed[f], each[f]));
+    reading.by_place.push_back(StateByPlace(files[f], each[f], reading.tables.back()));
+    const std::vector<ReadWord>& words = reading.tables.back().words;
+    reading.bytes_read += words.size() * BytesPerWord(each[f]);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      // A stated 0 Hz fits any clock or none, so it tells nothing of the clock.
+      if (!words[w].stated_hz || *words[w].stated_hz <= 0) continue;
+      reading.stated.push_back({words[w].word, *words[w].stated_hz});
+      reading.where.push_back({f, w});
+    }
+  }
+  reading.explanations = Explain(reading.stated);
+  if (!reading.explanations.best) reading.estimate = EstimateClock(reading.stated);
+  return reading;
+}
+
+// Whether `a` explains its words better than `b`: first, it reads more of
+// the bytes (a reading that leaves out a table that makes no whole words in
+// it reads fewer).
+bool BetterReading(const Reading& a, const Reading& b) {
+  if (a.bytes_read != b.bytes_read) return a.bytes_read > b.bytes_read;
+  const auto& x = a.explanations.best;
+  const auto& y = b.explanations.best;
+  if (x || y) return x && (!y || Preferred(*x, *y));
+  if (a.estimate && b.estimate) return a.estimate->spread_ppm < b.estimate->spread_ppm;
+  return false;
+}
+
+// The arrangements tried: those of `order` where it is given, else all,
+// each once for what it makes of the files.
+std::vector<std::pair<Arrangement, std::vector<Arrangement>>> Tried(
+    const std::vector<ParsedSource>& parsed, std::optional<ByteOrder> order) {
+  std::vector<std::vector<Arrangement>> whole;
+  for (const ParsedSource& source : parsed) whole.push_back(WholeWordArrangements(source));
+  std::vector<std::pair<Arrangement, std::vector<Arrangement>>> tried;
+  for (const Arrangement a : {Arrangement::kFourLeastFirst, Arrangement::kFourMostFirst,
+                              Arrangement::kSerialFive, Arrangement::kParallelFive}) {
+    if (order && LeastFirst(a) != (*order == ByteOrder::kLeastSignificantFirst)) continue;
+    const std::optional<std::vector<Arrangement>> each = FileArrangements(whole, a);
+    if (!each ||
+        std::any_of(tried.begin(), tried.end(), [&](const auto& t) { return t.second == *each; }))
+      continue;
+    tried.push_back({a, *each});
+  }
+  if (tried.empty()) {
+    // No arrangement reads every file: the reader names what is wrong with one.
+    const Arrangement first = !order || *order == ByteOrder::kLeastSignificantFirst
+                                  ? Arrangement::kFourLeastFirst
+                                  : Arrangement::kFourMostFirst;
+    for (std::size_t f = 0; f < parsed.size(); ++f) {
+      if (!FileArrangements({whole[f]}, first)) GroupWords(parsed[f], first);
+    }
+  }
+  return tried;
+}
+
+std::string OrderName(Arrangement a) {
+  return LeastFirst(a) ? "least significant byte first" : "most significant byte first";
+}
+
+std::string MhzOf(const Explanation& e) {
+  return FixedText(e.clock_hz / 1000000, e.mhz_decimals) + " MHz";
+}
+
+// The reading whose words are best explained; another byte order that
+// explains them too is warned of, as either may be meant.
+Reading ChosenReading(const std::vector<TableSource>& files, std::optional<ByteOrder> order,
+                      std::vector<std::string>& warnings) {
+  std::vector<ParsedSource> parsed;
+  for (const TableSource& file : files) parsed.push_back(ParseTables(file));
+  // Only the best reading is kept whole, and of the others their best
+  // explanation, so that the words are held at most twice at a time.
+  std::optional<Reading> best;
+  std::vector<std::pair<Arrangement, Explanation>> explained;
+  for (const auto& [arrangement, each] : Tried(parsed, order)) {
+    Reading reading = MakeReading(files, parsed, each, arrangement);
+    if (reading.explanations.best) explained.push_back({arrangement, *reading.explanations.best});
+    if (!best || BetterReading(reading, *best)) best = std::move(reading);
+  }
+  if (!best) {
+    throw TableReadError(
+        "The bytes of these files make whole words in no one byte order: check "
+        "each file by itself.");
+  }
+  best->byte_tables = std::any_of(parsed.begin(), parsed.end(), [](const ParsedSource& p) {
+    return !FixedWords(WholeWordArrangements(p));
+  });
+  for (const auto& [arrangement, explanation] : explained) {
+    // Only a clock as simple as the one believed is worth a second look.
+    if (order || LeastFirst(arrangement) == LeastFirst(best->arrangement) ||
+        explanation.digits > best->explanations.best->digits) {
       continue;
     }
-    const std::ptrdiff_t first = place(span.from) + (span.from_included ? 0 : 1);
-    const std::ptrdiff_t last = span.to ? place(*span.to) - (span.to_included ? 0 : 1) : places - 1;
-    covered.push_back({first, last});
-    if (first > last) continue;
-    ++change[static_cast<std::size_t>(first)];
-    --change[static_cast<std::size_t>(last) + 1];
+    warnings.push_back("Read the other way round (" + OrderName(arrangement) +
+                       "), the words fit a clock of " + MhzOf(explanation) +
+                       " too; if that is your clock, check them with " +
+                       (LeastFirst(arrangement) ? "--lsb-first." : "--msb-first."));
+    break;
   }
-  std::vector<std::ptrdiff_t> count(static_cast<std::size_t>(places));
-  std::ptrdiff_t running = 0, best = 0;
-  for (std::size_t at = 0; at < count.size(); ++at)
-    best = std::max(best, count[at] = running += change[at]);
-  if (best == 0) return std::nullopt;
-  const auto from =
-      static_cast<std::ptrdiff_t>(std::find(count.begin(), count.end(), best) - count.begin());
-  const auto to =
-      static_cast<std::ptrdiff_t>(count.rend() - std::find(count.rbegin(), count.rend(), best)) - 1;
-  // One set of spans agrees most only if its places are one run that no span
-  // enters or leaves: a set found at two places apart covers all between.
-  if (std::count(count.begin() + from, count.begin() + to + 1, best) != to - from + 1)
-    return std::nullopt;
-  Meeting meeting{Span{}, static_cast<std::size_t>(best)};
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    const auto [first, last] = covered[i];
-    if (first > last) continue;
-    if ((first > from && first <= to) || (last >= from && last < to)) return std::nullopt;
-    if (first <= from && from <= last) meeting.span = Intersection(meeting.span, spans[i]);
-  }
-  return meeting;
-}
-
-// A word that states its frequency.
-struct Stated {
-  Word word;
-  Rational hz;
-};
-
-// The clocks the stated words were made for: every one the nearest; else
-// every one the floor; else more than half of them agreeing, nearest first.
-std::optional<InferredClock> Infer(const std::vector<Stated>& stated) {
-  std::vector<Span> nearest, floor;
-  for (const Stated& s : stated) {
-    nearest.push_back(NearestSpan(s.word, s.hz));
-    floor.push_back(FloorSpan(s.word, s.hz));
-  }
-  const std::optional<Meeting> by_nearest = BestMeeting(nearest);
-  const std::optional<Meeting> by_floor = BestMeeting(floor);
-  const auto count = [](const std::optional<Meeting>& m) { return m ? m->count : 0; };
-  std::optional<Meeting> chosen;
-  Rounding rounding = Rounding::kNearest;
-  if (count(by_nearest) == stated.size()) {
-    chosen = by_nearest;
-  } else if (count(by_floor) == stated.size()) {
-    chosen = by_floor;
-    rounding = Rounding::kFloor;
-  } else if (count(by_floor) > count(by_nearest)) {
-    chosen = by_floor;
-    rounding = Rounding::kFloor;
-  } else {
-    chosen = by_nearest;
-  }
-  // Without an upper end (only words of 0 agree) the words tell no clock.
-  if (!chosen || 2 * chosen->count <= stated.size() || !chosen->span.to) return std::nullopt;
-  const Span& span = chosen->span;
-  return InferredClock{{span.from, span.from_included, *span.to, span.to_included},
-                       rounding,
-                       chosen->count,
-                       stated.size()};
-}
-
-// The clock in `interval` with the fewest significant digits in MHz (of
-// several, the one nearest the middle), and how many decimals its MHz take.
-std::pair<Rational, int> ShortestClock(const ClockInterval& interval) {
-  const Rational middle = (interval.from_hz + interval.to_hz) / 2;
-  constexpr int kFinest = -30;  // 10^-30 Hz: far below any difference two words can make
-  for (int power = static_cast<int>(DigitsOf(Floor(interval.to_hz)).size()); power >= kFinest;
-       --power) {
-    const Rational unit = PowerOfTen(power);
-    Integer low = Ceil(interval.from_hz / unit);
-    if (!interval.from_included && Rational(low) * unit == interval.from_hz) ++low;
-    low = std::max(low, Integer(1));
-    Integer high = Floor(interval.to_hz / unit);
-    if (!interval.to_included && Rational(high) * unit == interval.to_hz) --high;
-    if (low > high) continue;
-    const Integer pick = std::clamp(Floor(middle / unit + Rational(1, 2)), low, high);
-    return {Rational(pick) * unit, std::max(0, 6 - power)};
-  }
-  return {interval.from_hz, 9};  // a single clock that no short decimal gives: itself
+  return std::move(*best);
 }
 
 std::string Hz(const Rational& value) { return Grouped(FixedText(value, kDecimals)); }
@@ -209,11 +228,9 @@ std::string StatedText(const Rational& value) {
   return Grouped(FixedText(value, decimals));
 }
 
-std::string Lsb(const Integer& off) {
-  return Grouped(DigitsOf(abs(off))) + (off < 0 ? " LSB below" : " LSB above");
+std::string Lsb(const Integer& off, const char* above, const char* below) {
+  return Grouped(DigitsOf(abs(off))) + " LSB " + (off < 0 ? below : above);
 }
-
-std::string ClockText(const Check& check) { return check.clock_mhz + " MHz"; }
 
 std::string IntervalText(const ClockInterval& interval) {
   return "from " + Hz(interval.from_hz) + " Hz to " + Hz(interval.to_hz) + " Hz";
@@ -235,20 +252,74 @@ std::string Places(const std::vector<std::pair<std::string, int>>& places) {
   return Listed(parts);
 }
 
-CheckedWord Checked(const ReadWord& read, const Rational& clock) {
+// A byte as the assembler listings write it: "0B4h".
+std::string ByteText(unsigned byte) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string text;
+  text += kDigits[byte >> 4];
+  text += kDigits[byte & 15];
+  return (byte >= 0xA0 ? "0" : "") + text + "h";
+}
+
+ControlByte ControlOf(std::uint8_t byte) {
+  return {byte, (byte & 1) != 0, (byte & 4) != 0, byte >> 3};
+}
+
+// The words the stated frequency gives at `clock`, modulo 2^32: hz × 2^32
+// / clock rounded to the nearest (ties to even) and truncated, from one
+// division of whole numbers.
+struct MadeWords {
+  Integer nearest, floor;
+};
+MadeWords WordsAt(const Rational& hz, const Rational& clock) {
+  const Integer num = (numerator(hz) << 32) * denominator(clock);
+  const Integer den = denominator(hz) * numerator(clock);
+  Integer floor, rest;
+  divide_qr(num, den, floor, rest);
+  const Integer twice = 2 * rest;
+  const bool up = twice > den || (twice == den && bit_test(floor, 0));
+  const Integer modulus(kWordModulus);
+  return {Integer(up ? floor + 1 : floor) % modulus, Integer(floor % modulus)};
+}
+Integer WordAt(const Rational& hz, const Rational& clock, Rounding rounding) {
+  MadeWords made = WordsAt(hz, clock);
+  return rounding == Rounding::kNearest ? made.nearest : made.floor;
+}
+
+CheckedWord Checked(const ReadWord& read, const std::optional<Rational>& clock) {
   CheckedWord checked;
   checked.line = read.line;
   checked.word = read.word;
-  checked.actual_hz = Rational(read.word) * clock / kWordModulus;
-  if (!read.stated_hz) return checked;
+  checked.table = read.table;
+  if (read.control) checked.control = ControlOf(*read.control);
   checked.stated_hz = read.stated_hz;
-  checked.error_hz = checked.actual_hz - *read.stated_hz;
-  const Rational units = *read.stated_hz * kWordModulus / clock;
-  const Integer modulus(kWordModulus);
-  const Integer nearest = RoundedToEven(units) % modulus;
-  checked.off_lsb = Integer(read.word) - nearest;
-  checked.floor = *checked.off_lsb != 0 && Integer(read.word) == Floor(units) % modulus;
+  checked.stated_by = read.stated_by;
+  if (!clock) return checked;
+  checked.actual_hz = Rational(read.word) * *clock / kWordModulus;
+  if (!read.stated_hz) return checked;
+  checked.error_hz = *checked.actual_hz - *read.stated_hz;
+  const MadeWords made = WordsAt(*read.stated_hz, *clock);
+  checked.off_lsb = Integer(read.word) - made.nearest;
+  checked.floor = *checked.off_lsb != 0 && Integer(read.word) == made.floor;
   return checked;
+}
+
+// The inferred clock of the best explanation, its left out words named.
+InferredClock Inferred(const Reading& reading, const std::vector<TableSource>& files) {
+  const Explanation& best = *reading.explanations.best;
+  InferredClock inferred{best.interval,
+                         best.rounding,
+                         reading.stated.size() - best.left_out.size(),
+                         reading.stated.size(),
+                         {}};
+  for (const std::size_t i : best.left_out) {
+    const auto [file, word] = reading.where[i];
+    const StatedWord& stated = reading.stated[i];
+    inferred.left_out.push_back(
+        {EscapeControls(files[file].name), reading.tables[file].words[word].line,
+         Integer(stated.word) - WordAt(stated.hz, best.clock_hz, best.rounding)});
+  }
+  return inferred;
 }
 
 // The warnings of the words at the clock: words that wrap, then flagged
@@ -259,9 +330,9 @@ void WordWarnings(Check& check) {
   bool all_floor = true;
   for (const CheckedFile& file : check.files) {
     for (const CheckedWord& word : file.words) {
-      if (!word.stated_hz) continue;
+      if (!word.stated_hz || !word.off_lsb) continue;
       const std::string where = EscapeControls(file.name) + ", line " + std::to_string(word.line);
-      if (*word.stated_hz * kWordModulus / check.clock_hz >=
+      if (*word.stated_hz * kWordModulus / *check.clock_hz >=
           Rational(kWordModulus) - Rational(1, 2)) {
         check.warnings.push_back(where + ": " + StatedText(*word.stated_hz) +
                                  " Hz is at or above the clock (to within half a tuning step), so "
@@ -271,10 +342,10 @@ void WordWarnings(Check& check) {
       all_floor = all_floor && word.floor;
       if (word.floor) truncated.push_back({EscapeControls(file.name), word.line});
       const Integer nearest = Integer(word.word) - *word.off_lsb;
-      off.push_back(where + ": its word " + HexWord(word.word) + " gives " + Hz(word.actual_hz) +
+      off.push_back(where + ": its word " + HexWord(word.word) + " gives " + Hz(*word.actual_hz) +
                     " Hz, but its comment states " + StatedText(*word.stated_hz) +
                     " Hz, whose nearest word is " + HexWord(nearest.convert_to<Word>()) +
-                    ": it is " + Lsb(*word.off_lsb) + " that" +
+                    ": it is " + Lsb(*word.off_lsb, "above", "below") + " that" +
                     (word.floor ? ", truncated." : "."));
     }
   }
@@ -289,16 +360,89 @@ void WordWarnings(Check& check) {
   check.warnings.insert(check.warnings.end(), off.begin(), off.end());
 }
 
-std::string RoundingName(Rounding rounding) {
-  return rounding == Rounding::kNearest ? "nearest" : "floor";
+// A word left out of a floor explanation that is the nearest word at the
+// clock is flagged by no other warning.
+void LeftOutWarnings(Check& check) {
+  if (!check.inferred || check.inferred->rounding != Rounding::kFloor) return;
+  for (const LeftOutWord& word : check.inferred->left_out) {
+    check.warnings.push_back(word.file + ", line " + std::to_string(word.line) + ": its word is " +
+                             Lsb(word.off_lsb, "above", "below") +
+                             " the floor of its stated frequency, which every other word is: "
+                             "it fits no clock they fit.");
+  }
+}
+
+// Control bytes that set a bit that must be 0, or power the DDS down:
+// one warning for each such byte, naming its lines.
+void ControlWarnings(Check& check) {
+  std::array<std::vector<std::pair<std::string, int>>, 256> lines;
+  for (const CheckedFile& file : check.files) {
+    for (const CheckedWord& word : file.words) {
+      if (word.control && (word.control->byte & 0x06) != 0)
+        lines[word.control->byte].push_back({EscapeControls(file.name), word.line});
+    }
+  }
+  for (std::size_t byte = 0; byte < lines.size(); ++byte) {
+    if (lines[byte].empty()) continue;
+    std::string text =
+        "The control byte " + ByteText(static_cast<unsigned>(byte)) + " of " + Places(lines[byte]);
+    if ((byte & 0x02) != 0) {
+      text += " sets bit 1, which must be 0 on the AD9851 and the AD9850 (a factory test bit)";
+    }
+    if ((byte & 0x04) != 0) {
+      text += std::string((byte & 0x02) != 0 ? ", and" : "") +
+              " sets bit 2, which powers the DDS down: it gives no output";
+    }
+    check.warnings.push_back(text + ".");
+  }
+}
+
+void ClockWarnings(Check& check, const Reading& reading) {
+  if (!check.clock_given) {
+    if (!check.inferred) {
+      check.warnings.push_back(
+          "No one clock fits these words: give the clock with -c to check each word against "
+          "it.");
+    }
+    return;
+  }
+  if (!check.inferred) {
+    if (!reading.stated.empty()) {
+      check.warnings.push_back(
+          "The frequencies that the comments state agree on no one clock: each word is checked "
+          "against the clock given.");
+    }
+    return;
+  }
+  const Explanation& best = *reading.explanations.best;
+  if (Contains(best.interval, *check.clock_hz)) return;
+  for (const Explanation& other : check.also) {
+    if (Contains(other.interval, *check.clock_hz)) return;
+  }
+  check.warnings.push_back("These words were made for a clock of " + MhzOf(best) + " (" +
+                           IntervalText(best.interval) + "), not " + check.clock_mhz + " MHz.");
+}
+
+std::string RoundingText(Rounding rounding) {
+  return rounding == Rounding::kNearest ? "the nearest" : "the floor (truncated)";
+}
+
+// "iftable.inc line 8's word is 1 LSB high".
+std::string LeftOutText(const std::vector<LeftOutWord>& words) {
+  std::vector<std::string> parts;
+  for (const LeftOutWord& word : words) {
+    parts.push_back(word.file + " line " + std::to_string(word.line) + "'s word is " +
+                    Lsb(word.off_lsb, "high", "low"));
+  }
+  return Listed(parts);
 }
 
 // How the stated words fit the interval, as one sentence.
-std::string FitText(const InferredClock& inferred) {
+std::string FitText(const InferredClock& inferred, const std::vector<Explanation>& also) {
   const std::string rounded = inferred.rounding == Rounding::kNearest ? "rounded to the nearest"
                                                                       : "truncated (rounded down)";
   std::string text;
-  if (inferred.fitting < inferred.stated) {
+  if (!inferred.left_out.empty()) {
     text = std::to_string(inferred.fitting) + " of the " + std::to_string(inferred.stated) +
            " words that state their frequency are " + rounded;
   } else if (inferred.stated == 1) {
@@ -307,15 +451,128 @@ std::string FitText(const InferredClock& inferred) {
     text = "Every word that states its frequency is " + rounded;
   }
   text += " at any clock " + IntervalText(inferred.interval);
-  if (inferred.fitting < inferred.stated) {
-    text += inferred.stated - inferred.fitting == 1 ? "; the other fits no such clock."
-                                                    : "; the others fit no such clock.";
-  } else if (inferred.rounding == Rounding::kFloor) {
-    text += ", and at no clock is every one the nearest.";  // one word alone always is
-  } else {
-    text += ".";
+  if (!inferred.left_out.empty()) return text + "; " + LeftOutText(inferred.left_out) + ".";
+  // One word alone is always the nearest at some clock.
+  if (inferred.rounding == Rounding::kFloor && also.empty())
+    return text + ", and at no clock is every one the nearest.";
+  return text + ".";
+}
+
+// Another explanation that fits every word, as one sentence.
+std::string AlsoText(const Explanation& also, bool best_leaves_out) {
+  if (!best_leaves_out) {
+    return "Every word is also " + RoundingText(also.rounding) + " at any clock " +
+           IntervalText(also.interval) + ".";
   }
-  return text;
+  return "Every word is " + RoundingText(also.rounding) + " at " + MhzOf(also) + " (at any clock " +
+         IntervalText(also.interval) + "): if your clock was measured, give it with -c.";
+}
+
+// Hz in MHz, the decimals grouped in threes too: "179.998 012".
+std::string MhzGrouped(const Rational& hz, int decimals) {
+  std::string text = Grouped(FixedText(hz / 1000000, decimals));
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return text;
+  std::string grouped;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i > point + 1 && (i - point - 1) % 3 == 0) grouped += ' ';
+    grouped += text[i];
+  }
+  return grouped;
+}
+
+// The power of ten of the first digit of `value`, exactly (on every
+// platform alike): 2 for 152 Hz; -3 for none.
+int PlaceOfLeadingDigit(const Rational& value) {
+  if (value <= 0) return -3;
+  int place = static_cast<int>(DigitsOf(Floor(value)).size()) - 1;
+  if (value < 1) {
+    for (place = -1; value * PowerOfTen(-place) < 1; --place) {
+    }
+  }
+  return place;
+}
+
+std::string EstimateText(const ClockEstimate& estimate, bool clock_given) {
+  const Rational spread = estimate.highest_hz - estimate.lowest_hz;
+  // The ends to three digits of their spread, the median to two.
+  const int place = PlaceOfLeadingDigit(spread);
+  const int decimals = std::clamp(8 - place, 0, 12);
+  const std::string ppm =
+      estimate.spread_ppm >= 10
+          ? Grouped(FixedText(estimate.spread_ppm, 0))
+          : (estimate.spread_ppm > 0 ? SignificantText(estimate.spread_ppm, 2) : std::string("0"));
+  return "No one clock makes every word the nearest or the floor. Each word's own clock lies "
+         "between " +
+         MhzGrouped(estimate.lowest_hz, decimals) + " and " +
+         MhzGrouped(estimate.highest_hz, decimals) + " MHz, " + ppm +
+         " ppm apart; their median is " +
+         MhzGrouped(estimate.median_hz, std::max(decimals - 1, 0)) + " MHz. " +
+         (clock_given ? "Each word is checked against the clock given."
+                      : "Was the table made for a measured clock? Give it with -c to see each "
+                        "word's error.");
+}
+
+std::string BytesText(const Check& check) {
+  static constexpr std::array<std::string_view, 4> kFrom = {
+      "found from the words", "as given", "assumed, as no word states its frequency",
+      "found from the words, whose own clocks agree best so"};
+  const std::string from(kFrom[static_cast<std::size_t>(check.order_from)]);
+  switch (check.arrangement) {
+    case Arrangement::kFourLeastFirst:
+    case Arrangement::kFourMostFirst:
+      return "Bytes: " + OrderName(check.arrangement) + ", " + from + ".";
+    case Arrangement::kSerialFive:
+      return "Bytes: 5 to a word, its 4 bytes least significant first, then the control byte "
+             "(the serial load), " +
+             from + ".";
+    case Arrangement::kParallelFive:
+      break;
+  }
+  return "Bytes: 5 to a word, the control byte, then its 4 bytes most significant first (the "
+         "parallel load), " +
+         from + ".";
+}
+
+std::string ControlText(const ControlByte& control) {
+  return "the 6x reference multiplier " + std::string(control.multiplier ? "on" : "off") +
+         (control.multiplier ? " (on an AD9850, bit 0 is a test bit that must be 0)" : "") +
+         (control.power_down ? ", powered down" : ", powered up") + ", phase " +
+         Grouped(FixedText(Rational(control.phase * 1125, 100), 2)) + " degrees";
+}
+
+// The lines under the clock: how it was found, the other explanations, how
+// the bytes were read, the decades stated by place, the control bytes.
+std::string ClockLines(const Check& check) {
+  std::vector<std::string> lines;
+  if (check.inferred) {
+    lines.push_back(FitText(*check.inferred, check.also));
+    for (const Explanation& also : check.also)
+      lines.push_back(AlsoText(also, !check.inferred->left_out.empty()));
+  } else if (check.estimate) {
+    lines.push_back(EstimateText(*check.estimate, check.clock_given));
+  } else {
+    lines.push_back("No word states its frequency in a comment.");
+  }
+  if (check.byte_tables) lines.push_back(BytesText(check));
+  std::vector<std::uint8_t> seen;
+  for (const CheckedFile& file : check.files) {
+    if (file.stated_by_place) {
+      lines.push_back(EscapeControls(file.name) +
+                      " states no frequency in its comments: its seven words are checked as the "
+                      "decades 10 Hz, 100 Hz, ... 10 MHz, by their place.");
+    }
+    for (const CheckedWord& word : file.words) {
+      if (!word.control || std::find(seen.begin(), seen.end(), word.control->byte) != seen.end())
+        continue;
+      seen.push_back(word.control->byte);
+      lines.push_back("Control byte " + ByteText(word.control->byte) + ": " +
+                      ControlText(*word.control) + ".");
+    }
+  }
+  std::string out;
+  for (const std::string& line : lines) out += "  " + Wrapped(line, 76, 2);
+  return out;
 }
 
 // How far a word is off the nearest, in LSB, signed; "floor" for a truncated one.
@@ -325,134 +582,217 @@ std::string OffText(const CheckedWord& word) {
   return (*word.off_lsb < 0 ? "-" : "+") + size + (word.floor ? " floor" : "");
 }
 
-}  // namespace
-
-Check CheckFiles(const std::vector<TableSource>& files, const std::optional<GivenClock>& given,
-                 ByteOrder order) {
-  Check check;
-  if (given) {
-    check.clock_given = true;
-    check.clock_hz = ExactValue(given->hz);
-    check.clock_mhz = ShortestText(given->megahertz);
+// A word's row; without a clock, its own clock instead of what it gives.
+std::vector<std::string> WordRow(const CheckedWord& word) {
+  std::vector<std::string> row = {std::to_string(word.line), HexWord(word.word),
+                                  Grouped(std::to_string(word.word)),
+                                  word.stated_hz ? StatedText(*word.stated_hz) : "-"};
+  if (!word.actual_hz) {
+    row.push_back(word.stated_hz && word.word > 0
+                      ? Hz(*word.stated_hz * kWordModulus / Rational(word.word))
+                      : "-");
+    return row;
   }
-  std::vector<std::pair<std::string, ReadTable>> tables;
-  std::vector<Stated> stated;
-  for (const TableSource& file : files) {
-    ReadTable table = ReadTableWords(file, order);
-    check.warnings.insert(check.warnings.end(), table.warnings.begin(), table.warnings.end());
-    for (const ReadWord& word : table.words) {
-      // A stated 0 Hz fits any clock or none, so it tells nothing of the clock.
-      if (word.stated_hz && *word.stated_hz > 0) stated.push_back({word.word, *word.stated_hz});
-    }
-    tables.push_back({file.name, std::move(table)});
-  }
-  check.stated_words = stated.size();
-  if (!stated.empty()) check.inferred = Infer(stated);
-
-  if (!check.clock_given) {
-    if (!check.inferred) {
-      throw ClockNeededError(
-          stated.empty()
-              ? "No word of these tables states its frequency in a comment, so the clock they "
-                "were made for cannot be inferred: give it with -c."
-              : "The frequencies that the comments state agree on no one clock, so the clock "
-                "these tables were made for cannot be inferred: give it with -c.");
-    }
-    const auto [clock, decimals] = ShortestClock(check.inferred->interval);
-    check.clock_hz = clock;
-    check.clock_mhz = FixedText(clock / 1000000, decimals);
-  }
-
-  if (check.clock_given && check.inferred) {
-    const ClockInterval& interval = check.inferred->interval;
-    const Span span{false, interval.from_hz, interval.from_included, interval.to_hz,
-                    interval.to_included};
-    if (!Contains(span, check.clock_hz)) {
-      const auto [made_for, decimals] = ShortestClock(interval);
-      check.warnings.push_back("These words were made for a clock of " +
-                               FixedText(made_for / 1000000, decimals) + " MHz (" +
-                               IntervalText(interval) + "), not " + ClockText(check) + ".");
-    }
-  } else if (check.clock_given && !stated.empty()) {
-    check.warnings.push_back(
-        "The frequencies that the comments state agree on no one clock: each word is checked "
-        "against the clock given.");
-  }
-  if (check.clock_hz > Rational(kHighestCrystalClockHz))
-    check.warnings.push_back(ClockAboveMaximumWarning());
-
-  for (const auto& [name, table] : tables) {
-    CheckedFile checked{name, {}};
-    for (const ReadWord& word : table.words) checked.words.push_back(Checked(word, check.clock_hz));
-    check.files.push_back(std::move(checked));
-  }
-  WordWarnings(check);
-  return check;
+  row.push_back(Hz(*word.actual_hz));
+  row.push_back(word.error_hz ? Hz(*word.error_hz) : "-");
+  row.push_back(OffText(word));
+  return row;
 }
 
-std::string CheckText(const Check& check) {
-  std::string out =
-      "Clock: " + ClockText(check) + (check.clock_given ? ", given\n" : ", inferred\n");
-  if (check.inferred) {
-    out += "  " + Wrapped(FitText(*check.inferred), 76, 2);
-  } else if (check.stated_words == 0) {
-    out += "  No word states its frequency in a comment.\n";
-  } else {
-    out += "  The frequencies that the comments state agree on no one clock.\n";
-  }
-  for (const CheckedFile& file : check.files) {
-    out += '\n';  // appended: GCC 12 at -O3 warns falsely of a literal before a string
-    out += EscapeControls(file.name) + "\n";
-    std::vector<std::vector<std::string>> rows = {
-        {"Line", "Hex", "Decimal", "Stated Hz", "Actual Hz", "Error Hz", "LSB off"}};
-    for (const CheckedWord& word : file.words) {
-      rows.push_back({std::to_string(word.line), HexWord(word.word),
-                      Grouped(std::to_string(word.word)),
-                      word.stated_hz ? StatedText(*word.stated_hz) : "-", Hz(word.actual_hz),
-                      word.error_hz ? Hz(*word.error_hz) : "-", OffText(word)});
-    }
-    out += Columns(rows, "rlrrrrl", 2);
+// A file's words, in a table of their own under each label.
+std::string FileText(const CheckedFile& file, bool with_clock) {
+  std::string out;
+  const std::vector<std::string> heading =
+      with_clock ? std::vector<std::string>{"Line",      "Hex",      "Decimal", "Stated Hz",
+                                            "Actual Hz", "Error Hz", "LSB off"}
+                 : std::vector<std::string>{"Line", "Hex", "Decimal", "Stated Hz", "Own clock Hz"};
+  const bool labelled = std::any_of(file.words.begin(), file.words.end(),
+                                    [](const CheckedWord& w) { return w.table.has_value(); });
+  for (std::size_t i = 0; i < file.words.size();) {
+    const std::optional<std::string>& table = file.words[i].table;
+    std::vector<std::vector<std::string>> rows = {heading};
+    for (; i < file.words.size() && file.words[i].table == table; ++i)
+      rows.push_back(WordRow(file.words[i]));
+    if (labelled) out += "  " + EscapeControls(table ? *table : "(no label)") + "\n";
+    out += Columns(rows, "rlrrrrl", labelled ? 4 : 2);
   }
   return out;
 }
 
-std::string CheckJson(const Check& check) {
-  const auto or_null = [](const std::optional<Rational>& value) -> nlohmann::ordered_json {
-    if (!value) return nullptr;
-    return JsonNumber(*value);
-  };
+}  // namespace
+
+void RefuseOversizedCheck(const std::vector<TableSource>& files) {
+  static_assert(kLargestCheck == std::size_t{16} << 20, "the message names 16 MiB");
+  std::size_t total = 0;
+  for (const TableSource& file : files) total += file.text.size();
+  if (total > kLargestCheck) {
+    throw TableReadError("Cannot check these " + std::to_string(files.size()) +
+                         " files: together they are larger than 16 MiB, the most one check "
+                         "reads. Check fewer files at a time.");
+  }
+}
+
+Check CheckFiles(const std::vector<TableSource>& files, const std::optional<GivenClock>& given,
+                 std::optional<ByteOrder> order) {
+  RefuseOversizedCheck(files);
+  Check check;
+  const Reading reading = ChosenReading(files, order, check.warnings);
+  std::vector<std::string> read_warnings;
+  for (const ReadTable& table : reading.tables) {
+    read_warnings.insert(read_warnings.end(), table.warnings.begin(), table.warnings.end());
+  }
+  check.warnings.insert(check.warnings.begin(), read_warnings.begin(), read_warnings.end());
+  check.arrangement = reading.arrangement;
+  check.byte_tables = reading.byte_tables;
+  check.order_from = order                       ? OrderFrom::kGiven
+                     : reading.stated.empty()    ? OrderFrom::kAssumed
+                     : reading.explanations.best ? OrderFrom::kFound
+                                                 : OrderFrom::kSpread;
+  check.stated_words = reading.stated.size();
+  check.also = reading.explanations.also;
+  check.estimate = reading.estimate;
+  if (reading.explanations.best) check.inferred = Inferred(reading, files);
+  if (given) {
+    check.clock_given = true;
+    check.clock_hz = ExactValue(given->hz);
+    check.clock_mhz = ShortestText(given->megahertz);
+  } else if (reading.explanations.best) {
+    check.clock_hz = reading.explanations.best->clock_hz;
+    check.clock_mhz = FixedText(*check.clock_hz / 1000000, reading.explanations.best->mhz_decimals);
+  } else if (reading.stated.empty()) {
+    throw ClockNeededError(
+        "No word of these tables states its frequency in a comment, so the clock they were made "
+        "for cannot be inferred: give it with -c.");
+  }
+  ClockWarnings(check, reading);
+  if (check.clock_hz && *check.clock_hz > Rational(kHighestCrystalClockHz))
+    check.warnings.push_back(ClockAboveMaximumWarning());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    CheckedFile checked{files[f].name, {}, reading.by_place[f]};
+    checked.words.reserve(reading.tables[f].words.size());  // a word checked is large
+    for (const ReadWord& word : reading.tables[f].words)
+      checked.words.push_back(Checked(word, check.clock_hz));
+    check.files.push_back(std::move(checked));
+  }
+  if (check.clock_hz) WordWarnings(check);
+  LeftOutWarnings(check);
+  ControlWarnings(check);
+  return check;
+}
+
+std::string CheckText(const Check& check) {
+  std::string out = "Clock: ";
+  if (check.clock_hz) {
+    out += check.clock_mhz + (check.clock_given ? " MHz, given\n" : " MHz, inferred\n");
+  } else {
+    out += "none fits\n";
+  }
+  out += ClockLines(check);
+  for (const CheckedFile& file : check.files) {
+    out += '\n';  // appended: GCC 12 at -O3 warns falsely of a literal before a string
+    out += EscapeControls(file.name) + "\n";
+    out += FileText(file, check.clock_hz.has_value());
+  }
+  return out;
+}
+
+namespace {
+
+nlohmann::ordered_json OrNull(const std::optional<Rational>& value) {
+  if (!value) return nullptr;
+  return JsonNumber(*value);
+}
+
+std::string RoundingName(Rounding rounding) {
+  return rounding == Rounding::kNearest ? "nearest" : "floor";
+}
+
+nlohmann::ordered_json ClockJson(const Check& check) {
   nlohmann::ordered_json clock = {
-      {"given", check.clock_given},   {"clock_hz", JsonNumber(check.clock_hz)},
-      {"clock_mhz", check.clock_mhz}, {"clock_from_hz", nullptr},
-      {"clock_to_hz", nullptr},       {"rounding", nullptr},
-      {"fitting_words", nullptr},     {"stated_words", check.stated_words},
+      {"given", check.clock_given},
+      {"clock_hz", OrNull(check.clock_hz)},
+      {"clock_mhz", check.clock_hz ? nlohmann::ordered_json(check.clock_mhz) : nullptr},
+      {"clock_from_hz", nullptr},
+      {"clock_to_hz", nullptr},
+      {"rounding", nullptr},
+      {"fitting_words", nullptr},
+      {"stated_words", check.stated_words},
+      {"byte_order", !check.byte_tables              ? nlohmann::ordered_json(nullptr)
+                     : LeastFirst(check.arrangement) ? "lsb_first"
+                                                     : "msb_first"},
+      {"also", nlohmann::ordered_json::array()},
+      {"left_out", nlohmann::ordered_json::array()},
+      {"estimate", nullptr},
   };
   if (check.inferred) {
     clock["clock_from_hz"] = JsonNumber(check.inferred->interval.from_hz);
     clock["clock_to_hz"] = JsonNumber(check.inferred->interval.to_hz);
     clock["rounding"] = RoundingName(check.inferred->rounding);
     clock["fitting_words"] = check.inferred->fitting;
+    for (const LeftOutWord& word : check.inferred->left_out) {
+      clock["left_out"].push_back({{"file", word.file},
+                                   {"line", word.line},
+                                   {"off_lsb", JsonNumber(Rational(word.off_lsb))}});
+    }
   }
+  for (const Explanation& also : check.also) {
+    clock["also"].push_back({{"rounding", RoundingName(also.rounding)},
+                             {"clock_mhz", FixedText(also.clock_hz / 1000000, also.mhz_decimals)},
+                             {"clock_from_hz", JsonNumber(also.interval.from_hz)},
+                             {"clock_to_hz", JsonNumber(also.interval.to_hz)}});
+  }
+  if (check.estimate) {
+    clock["estimate"] = {{"median_hz", JsonNumber(check.estimate->median_hz)},
+                         {"lowest_hz", JsonNumber(check.estimate->lowest_hz)},
+                         {"highest_hz", JsonNumber(check.estimate->highest_hz)},
+                         {"spread_ppm", JsonNumber(check.estimate->spread_ppm)}};
+  }
+  return clock;
+}
+
+nlohmann::ordered_json WordJson(const CheckedWord& word) {
+  static constexpr std::array<std::string_view, 3> kStatedBy = {"comment", "name", "place"};
+  nlohmann::ordered_json control = nullptr;
+  if (word.control) {
+    control = {{"byte", word.control->byte},
+               {"multiplier", word.control->multiplier},
+               {"power_down", word.control->power_down},
+               {"phase", word.control->phase}};
+  }
+  return {
+      {"line", word.line},
+      {"hex", HexWord(word.word)},
+      {"word", word.word},
+      {"stated_hz", OrNull(word.stated_hz)},
+      {"actual_hz", OrNull(word.actual_hz)},
+      {"error_hz", OrNull(word.error_hz)},
+      {"off_lsb",
+       word.off_lsb ? JsonNumber(Rational(*word.off_lsb)) : nlohmann::ordered_json(nullptr)},
+      {"truncated", word.floor},
+      {"table", word.table ? nlohmann::ordered_json(*word.table) : nullptr},
+      {"stated_by", word.stated_hz ? nlohmann::ordered_json(std::string(
+                                         kStatedBy[static_cast<std::size_t>(word.stated_by)]))
+                                   : nullptr},
+      {"control", control},
+  };
+}
+
+}  // namespace
+
+std::string CheckJson(const Check& check) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const CheckedFile& file : check.files) {
-    nlohmann::ordered_json words = nlohmann::ordered_json::array();
-    for (const CheckedWord& word : file.words) {
-      words.push_back({
-          {"line", word.line},
-          {"hex", HexWord(word.word)},
-          {"word", word.word},
-          {"stated_hz", or_null(word.stated_hz)},
-          {"actual_hz", JsonNumber(word.actual_hz)},
-          {"error_hz", or_null(word.error_hz)},
-          {"off_lsb",
-           word.off_lsb ? JsonNumber(Rational(*word.off_lsb)) : nlohmann::ordered_json(nullptr)},
-          {"truncated", word.floor},
-      });
-    }
-    files.push_back({{"file", file.name}, {"words", words}});
+    // Each word's value made only as it is written: at a file's place in
+    // "files", its words stand 6 blanks in.
+    files.push_back(
+        {{"file", file.name}, {"words", JsonArrayOf(file.words.size(), 6, [&](std::size_t i) {
+                                 return WordJson(file.words[i]);
+                               })}});
   }
-  const nlohmann::ordered_json json = {
-      {"schema", kJsonSchema}, {"clock", clock}, {"files", files}, {"warnings", check.warnings}};
+  const nlohmann::ordered_json json = {{"schema", kJsonSchema},
+                                       {"clock", ClockJson(check)},
+                                       {"files", files},
+                                       {"warnings", check.warnings}};
   return JsonText(json);
 }
 

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The check of tables a builder already has: what each word really gives, and
-// the clock the words were made for, exactly.
-//
-// A word w stands for w × clock / 2^32. For a stated frequency f it is the
-// nearest word at every clock where f × 2^32 / clock rounds to w (ties to
-// even), and the floor where it truncates to w; each is an interval of
-// clocks, and the clock of a table is where those of its words meet.
+// the clock the words were made for, as a builder with a pencil and the
+// datasheet would conclude it (check_clock.h): the simplest clock that all
+// but at most one word in four fit, rounded to the nearest or truncated; the
+// byte order and the width of an entry found from the words alike.
 #ifndef DDS_CHECK_H_
 #define DDS_CHECK_H_
 
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "check_clock.h"
 #include "entry_error.h"
 #include "exact.h"
 #include "synthesizer.h"
@@ -22,37 +21,50 @@
 namespace dds {
 
 // No clock was given and the tables do not tell it: no word states its
-// frequency, or the stated frequencies agree on no one clock.
+// frequency.
 class ClockNeededError : public EntryError {
  public:
   using EntryError::EntryError;
 };
 
-// How the words were rounded from their stated frequencies.
-enum class Rounding { kNearest, kFloor };
+// The most one check reads over all its files together.
+inline constexpr std::size_t kLargestCheck = std::size_t{16} << 20;
 
-// An interval of clocks in Hz; the upper end is always finite.
-struct ClockInterval {
-  Rational from_hz;
-  bool from_included = false;
-  Rational to_hz;
-  bool to_included = false;
+// A word that the explanation of the clock leaves out.
+struct LeftOutWord {
+  std::string file;
+  int line = 0;
+  // word - the word its rounding gives at the explanation's clock.
+  Integer off_lsb;
 };
 
-// The clocks that the words stating their frequencies were made for.
+// The explanation the check believes (check_clock.h's best).
 struct InferredClock {
   ClockInterval interval;
   Rounding rounding = Rounding::kNearest;
-  std::size_t fitting = 0;  // how many stated words fit every clock of the interval
-  std::size_t stated = 0;   // of how many that state a frequency above 0
+  std::size_t fitting = 0;            // how many stated words fit every clock of the interval
+  std::size_t stated = 0;             // of how many that state a frequency above 0
+  std::vector<LeftOutWord> left_out;  // the others, in the files' order
+};
+
+// What the control byte of a 5-byte entry sets on an AD9851.
+struct ControlByte {
+  std::uint8_t byte = 0;
+  bool multiplier = false;  // bit 0: the 6x reference multiplier (a test bit on the AD9850)
+  bool power_down = false;  // bit 2
+  int phase = 0;            // bits 3 to 7, in steps of 11.25 degrees
 };
 
 struct CheckedWord {
   int line = 0;  // of its first byte
   Word word = 0;
-  Rational actual_hz;  // word × clock / kWordModulus
+  std::optional<std::string> table;    // the label of its table
+  std::optional<ControlByte> control;  // of a 5-byte entry
+  // word × clock / kWordModulus; none where the check has no clock.
+  std::optional<Rational> actual_hz;
   std::optional<Rational> stated_hz;
-  std::optional<Rational> error_hz;  // actual - stated
+  StatedBy stated_by = StatedBy::kComment;  // where stated_hz is set
+  std::optional<Rational> error_hz;         // actual - stated
   // word - the nearest word for the stated frequency: 0 where it is the
   // nearest, negative where it is below. Both words as the synthesizer takes
   // them, modulo 2^32.
@@ -63,16 +75,31 @@ struct CheckedWord {
 struct CheckedFile {
   std::string name;
   std::vector<CheckedWord> words;
+  bool stated_by_place = false;  // its seven words taken as the decades 10 Hz to 10 MHz
 };
+
+// How the check came to the byte order it read the words in.
+// kFound: its explanation won; kSpread: nothing explains the words, and
+// their own clocks spread least in it; kAssumed: no word states a frequency.
+enum class OrderFrom { kFound, kGiven, kAssumed, kSpread };
 
 struct Check {
   bool clock_given = false;
-  Rational clock_hz;      // the given clock, or the shortest decimal in `inferred`
-  std::string clock_mhz;  // that clock in MHz, as few digits as it takes
-  // From the stated frequencies; none where no word states one or they agree
-  // on no clock.
+  // The given clock, or the inferred one; none where no clock was given and
+  // none fits (then `estimate` is set).
+  std::optional<Rational> clock_hz;
+  std::string clock_mhz;  // that clock in MHz, as few digits as it takes; empty without
+  // The explanation the check believes; none where no word states a
+  // frequency or no clock fits them.
   std::optional<InferredClock> inferred;
+  // Other explanations that fit every stated word, nearest first.
+  std::vector<Explanation> also;
+  // Where no clock fits: what the words' own clocks agree on.
+  std::optional<ClockEstimate> estimate;
   std::size_t stated_words = 0;  // of all files, stating a frequency above 0
+  Arrangement arrangement = Arrangement::kFourLeastFirst;  // of the byte tables
+  OrderFrom order_from = OrderFrom::kFound;
+  bool byte_tables = true;  // whether any file holds bytes (not only words it fixes itself)
   std::vector<CheckedFile> files;
   std::vector<std::string> warnings;  // one sentence each, saying why
 };
@@ -84,35 +111,61 @@ struct GivenClock {
   double megahertz = 0;
 };
 
-// Checks `files` together, as the tables of one firmware: one clock for all
-// (the use, CheckTables of CheckEntries in uses.h, reads the entries). With
-// a `given` clock that clock is used; without one the clock is inferred:
-// - the clocks for which every stated word is the nearest; else
-// - those for which every stated word is the floor (the words are truncated);
-// - else the clocks on which most stated words agree, when that is more than
-//   half of them, the others being flagged;
-// and of those, the decimal with the fewest digits in MHz. A word that is not
-// the nearest word for its stated frequency at the clock is flagged, and said
-// in a warning, so that a strict run can refuse it. The warnings: the
-// reader's (ReadTableWords), then the check's own.
-// Preconditions: `files` is not empty.
-// Throws TableReadError (ReadTableWords) for a file that cannot be read, and
-// ClockNeededError where there is no clock.
-Check CheckFiles(const std::vector<TableSource>& files, const std::optional<GivenClock>& given,
-                 ByteOrder order);
+// Throws TableReadError, naming the limit, where `files` hold more than
+// kLargestCheck bytes together.
+void RefuseOversizedCheck(const std::vector<TableSource>& files);
 
-// For people: the clock and how it was found, a table of each file's words
-// (Hz with 3 decimals, in groups of three digits). The warnings are the front
-// end's to show, as with ReportText.
+// Checks `files` together, as the tables of one firmware: one clock and one
+// byte order for all (the use, CheckTables of CheckEntries in uses.h, reads
+// the entries).
+// - The byte order: `order` where given (a 4-byte table in it, a 5-byte one
+//   serial for the least significant first and parallel for the most);
+//   without it each arrangement that WholeWordArrangements gives every file
+//   (a file without it read in the other width of the same order) is
+//   tried, and kept: the one that reads the most bytes, then the one whose
+//   best explanation is Preferred (without any, the one whose words' own
+//   clocks spread least), else the first in the order of Arrangement.
+//   Another byte order whose best explanation's clock has no more digits is
+//   warned of.
+// - A file of seven 4-byte words whose comments state nothing, named
+//   decades.inc or under the caption of our own decades.inc, states the
+//   decades 10 Hz to 10 MHz by their place.
+// - The clock: `given` where given; else the clock of the best explanation
+//   (Explain); else none, with the estimate (EstimateClock) and a warning.
+// A word that is not the nearest word for its stated frequency at the clock
+// is flagged, and said in a warning, so that a strict run can refuse it; so
+// are the words the explanation leaves out, a given clock that no
+// explanation fitting every word holds, and control bytes that set a bit
+// that must be 0 or power the DDS down. The warnings: the reader's, then
+// the check's own.
+// Preconditions: `files` is not empty.
+// Throws TableReadError for files larger than kLargestCheck together
+// (RefuseOversizedCheck) and for a file that cannot be read (ParseTables;
+// GroupWords where no arrangement makes whole words of every file), and
+// ClockNeededError where no clock is given and no word states a frequency.
+// Time n log n in the words that state a frequency, linear in the rest.
+Check CheckFiles(const std::vector<TableSource>& files, const std::optional<GivenClock>& given,
+                 std::optional<ByteOrder> order);
+
+// For people: the clock and how it was found (or, without one, the estimate),
+// the other explanations, how the bytes were read, the decades stated by
+// place and what the control bytes set; a table of each file's words (Hz
+// with 3 decimals, in groups of three digits), by table label where there are
+// labels. The warnings are the front end's to show, as with ReportText.
 std::string CheckText(const Check& check);
 
-// One JSON object: clock {given, clock_hz, clock_mhz, clock_from_hz,
-// clock_to_hz, rounding ("nearest" or "floor"), fitting_words (these four
-// null when nothing was inferred), stated_words}; files [{file, words [{line,
-// hex, word, stated_hz, actual_hz, error_hz, off_lsb, truncated}]}], the
-// stated ones null for a word without; warnings. Every number is exact
-// (JsonNumber), the ends of the interval to 9 decimals where their decimals
-// never end.
+// One JSON object: clock {given, clock_hz, clock_mhz (both null where there
+// is no clock), clock_from_hz, clock_to_hz, rounding ("nearest" or "floor"),
+// fitting_words (these four null when nothing was inferred), stated_words,
+// byte_order ("lsb_first" or "msb_first"), also [{rounding, clock_mhz,
+// clock_from_hz, clock_to_hz}], left_out [{file, line, off_lsb}], estimate
+// ({median_hz, lowest_hz, highest_hz, spread_ppm}, or null)}; files [{file,
+// words [{line, hex, word, stated_hz, actual_hz, error_hz, off_lsb,
+// truncated, table, stated_by ("comment", "place", "name"), control ({byte,
+// multiplier, power_down, phase} or null)}]}], the stated ones null for a
+// word without, actual_hz and error_hz null without a clock; warnings.
+// Every number is exact (JsonNumber), the ends of the interval, the estimate
+// and spread_ppm to 9 decimals where their decimals never end.
 std::string CheckJson(const Check& check);
 
 }  // namespace dds

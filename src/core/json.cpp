@@ -54,6 +54,21 @@ Json JsonRaw(std::string text) {
   return Json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kNumberSubtype);
 }
 
+Json JsonArrayOf(std::size_t items, std::size_t indent,
+                 const std::function<Json(std::size_t)>& item) {
+  if (items == 0) return Json::array();
+  std::string out = "[\n";
+  for (std::size_t i = 0; i < items; ++i) {
+    if (i > 0) out += ",\n";
+    out.append(indent + 2, ' ');
+    Append(out, item(i), indent + 2);
+  }
+  out += '\n';
+  out.append(indent, ' ');
+  out += ']';
+  return Json::binary(std::vector<std::uint8_t>(out.begin(), out.end()), kNumberSubtype);
+}
+
 std::string JsonText(const Json& value) {
   std::string out;
   Append(out, value, 0);

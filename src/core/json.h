@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ std::string JsonNumberText(const Rational& value);
 // value laid out as JsonText lays it out where it goes (its lines after the
 // first indented by that depth), numbers as JsonNumberText writes them.
 nlohmann::ordered_json JsonRaw(std::string text);
+
+// An array of `items` as JsonText writes it at `indent` blanks, each item
+// made by `item(i)` only when it is written, so that a long array is never
+// held as values whole: for JsonText to place as it is (a JsonNumber of its
+// text) at that indentation.
+nlohmann::ordered_json JsonArrayOf(std::size_t items, std::size_t indent,
+                                   const std::function<nlohmann::ordered_json(std::size_t)>& item);
 
 // `value` indented by two blanks, keys in the order they were added, and a
 // final "\n"; a JsonNumber is written as its digits. A string that is not

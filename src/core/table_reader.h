@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Reading the tables a builder already has: the bytes of PIC assembler
-// `retlw` lines (and `dt` lines, which the assembler turns into them), four
-// to a word, and the frequency each word's comment states.
+// Reading the tables a builder already has, from the files as they are:
+// PIC assembler sources and include files (runs of `retlw` or `dt` lines,
+// EEPROM `de` and `DATA` lines, byte constants named for their place in a
+// word) and C or Arduino sources (arrays of words or bytes, constants), with
+// the frequency each word's comment states.
 //
 // The reading follows the assembler wherever a table could be misread: the
 // radix set by `radix` or `list r=` in the file, hexadecimal until then; a
 // hexadecimal number that starts with a digit; a "b" or "d" after a number
-// being a hex digit in the hexadecimal radix. What it cannot read as the
-// assembler would (an expression, a name, a byte beyond 255, conditional
-// assembly) it refuses, naming the line.
+// being a hex digit in the hexadecimal radix. A table with a byte it cannot
+// read as the assembler would (an expression, a name the file does not
+// define, a byte beyond 255) is left out, naming the line; a file with no
+// other table is refused so.
 #ifndef DDS_TABLE_READER_H_
 #define DDS_TABLE_READER_H_
 
@@ -17,9 +20,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exact.h"
+#include "stated_frequency.h"
 #include "synthesizer.h"
 
 namespace dds {
@@ -46,16 +51,80 @@ class TableReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One word of a table.
+// How a word's frequency is stated: by a comment on its lines, or by its
+// name (the reference constant, which is the word of 2^24 Hz), or by its
+// place in a table whose layout fixes the frequencies (the check sets that).
+enum class StatedBy { kComment, kName, kPlace };
+
+// One word of a table. Its members are in this order to keep it small: a
+// table may hold a few hundred thousand.
 struct ReadWord {
-  int line = 0;                       // of its first byte, counted from 1
-  Word word = 0;                      // its four bytes in the file's order
-  std::optional<Rational> stated_hz;  // the number its comment starts with, in Hz
+  int line = 0;                             // of its first byte, counted from 1
+  Word word = 0;                            // the tuning word its bytes make
+  StatedBy stated_by = StatedBy::kComment;  // how, where stated_hz is set
+  // The control byte of a 5-byte entry (Arrangement::kSerialFive or
+  // kParallelFive); none for a 4-byte word or a word fixed by the file.
+  std::optional<std::uint8_t> control;
+  std::optional<Rational> stated_hz;  // the frequency its comment (or name) states, in Hz
+  std::optional<std::string> table;   // the label before its table, if any
 };
 
 struct ReadTable {
   std::vector<ReadWord> words;        // in the file's order
   std::vector<std::string> warnings;  // readings the user should know of
+};
+
+// How the bytes of a table make its words.
+enum class Arrangement {
+  kFourLeastFirst,  // 4 bytes, the least significant first (our own files)
+  kFourMostFirst,   // 4 bytes, the most significant first
+  kSerialFive,      // 5 bytes: the word least significant byte first, then the control byte
+  kParallelFive,    // 5 bytes: the control byte, then the word most significant byte first
+};
+
+// The bytes of one entry in `arrangement`: 4 or 5.
+std::size_t BytesPerWord(Arrangement arrangement);
+
+// A frequency stated by a comment on a line that gave bytes.
+struct StatedComment {
+  int line = 0;
+  std::uint32_t first_byte = 0;  // the index in its table's bytes of that line's first byte
+  Rational hz;
+};
+
+// The lines that gave a table's bytes: from `first_byte` on, until the next
+// run's, the bytes are of `line`.
+struct ByteRun {
+  int line = 0;
+  std::uint32_t first_byte = 0;  // a table holds less than kLargestTable bytes
+};
+
+// One table of a source as parsed, before its bytes make words: either bytes
+// (a run of retlw or dt lines, of EEPROM de or DATA lines, a C array of
+// bytes), which make words only in an arrangement, or words whose value the
+// file fixes itself (`words`, with their table and statements already set:
+// four byte constants, a C array of 32-bit words, a C constant). One of
+// `bytes` and `words` is empty.
+struct ParsedTable {
+  std::optional<std::string> label;   // the label (or array's name) before it
+  std::vector<std::uint8_t> bytes;    // in the file's order
+  std::vector<ByteRun> runs;          // in the file's order; empty where `bytes` is
+  std::vector<StatedComment> stated;  // in the file's order
+  // The last lines that gave bytes (at most 4, the last last), shown as
+  // messages show them, for naming the line of an incomplete last word.
+  std::vector<std::pair<int, std::string>> last_lines;
+  std::vector<ReadWord> words;
+};
+
+// A source read once, its tables in the file's order.
+struct ParsedSource {
+  std::string name;  // as messages show it (EscapeControls)
+  std::vector<ParsedTable> tables;
+  // Readings the user should know of, whatever the arrangement: comments
+  // holding a number that is no one frequency, plain numbers whose value
+  // depends on the radix, tables left out for a byte that cannot be read,
+  // conditional assembly read as written, included files not read.
+  std::vector<std::string> warnings;
 };
 
 // The largest table the check reads: a table file is a few kB, so anything
@@ -66,20 +135,57 @@ inline constexpr std::size_t kLargestTable = std::size_t{1} << 20;
 // kLargestTable: "Cannot read big.inc: it is larger than 1 MiB, …".
 void RefuseOversizedTable(const TableSource& source);
 
-// The most digits (leading zeros aside) of a number that states a
-// frequency: a frequency to the nHz at 100 GHz has 20, so no table needs more.
-inline constexpr std::size_t kMostStatedDigits = 30;
-
-// The words of `source`, its lines ended by LF or CR LF; a CR before more
-// code on its line is refused, since the assembler does not end a line there.
-// A comment states a frequency when it starts with a number: "10",
-// "10700000.000", "14.025 MHz" (Hz, kHz, MHz or GHz after it, Hz without);
-// from the word's first line that has one. A number of more than
-// kMostStatedDigits digits states none, and is warned of.
+// Reads `source` once into its tables. A C or Arduino source (by its name's
+// ending: .c, .h, .cpp, .ino...; for other names, by its lines) gives its
+// arrays of 32-bit words or of bytes, each named by its array, and its
+// constants (#define, const, constexpr) that state a frequency; the comment
+// on an element's line (// or /* */) states the frequency of the first
+// element there. A PIC assembler source gives:
+// - each run of retlw or dt lines (de, or DATA where the origin is the data
+//   EEPROM at 0x2100, for EEPROM tables), named by the label before it; a
+//   new label, and any instruction or directive other than those that only
+//   set how the file is read or listed (radix, list, equ, conditional
+//   assembly...), ends a table; a dt or de line of text gives none;
+// - a word of four byte constants (equ, set or #define) named ..._0 to ..._3
+//   or ...0 to ...3, the last digit giving each byte's place, 0 the least
+//   significant; read where a comment of its lines states a frequency other
+//   than its own value, or its name holds "ref_osc" (any case): the 8.24
+//   reference constant 2^56 / clock, the word of 2^24 Hz, stated by name.
+// Its lines end at LF (a CR before more code on its line is refused, since
+// the assembler does not end a line there); bytes are read in the radix in
+// force, and names the file defines by equ, set or #define are their values.
+// Included files are not read, and said in a warning (the processor's own
+// definitions aside); conditional assembly is read as written, every
+// branch, with one warning; a macro's definition gives no bytes (a warning
+// where it holds some). A comment's frequency is read by StatedFrequency.
 // Throws TableReadError for a source larger than kLargestTable
-// (RefuseOversizedTable), for a line it cannot read as the assembler would,
-// for a count of bytes that is not a multiple of 4, and for a file without
-// bytes.
+// (RefuseOversizedTable), for a line that no table's leaving out could mend
+// (a CR inside a line, a radix the assembler does not know), for table
+// bytes inside a loop (while), and for a file with no table: the fault of
+// its first left-out table where it had one.
+ParsedSource ParseTables(const TableSource& source);
+
+// The arrangements in which the tables of `parsed` make whole words, in the
+// order of Arrangement: those in which every table of bytes does; where none
+// does, those in which at least one does (GroupWords leaves out the others).
+// Never empty: a source whose words are all fixed by the file, or one whose
+// tables make whole words in no arrangement, gives kFourLeastFirst (for
+// which GroupWords gives the fixed words, or throws). Cannot fail.
+std::vector<Arrangement> WholeWordArrangements(const ParsedSource& parsed);
+
+// The words of `parsed` in `arrangement`, in the file's order, each with its
+// table's label, its control byte (5-byte entries) and its stated frequency:
+// that of the first line of its bytes whose comment states one. A table
+// whose bytes do not make whole words of BytesPerWord(arrangement) is left
+// out, with a warning naming the line of its last word. The warnings: those
+// of the parse, then those of the tables left out and of each word whose
+// lines' comments state two frequencies (the first is read).
+// Throws TableReadError, naming the line, where no word remains because a
+// table was left out.
+ReadTable GroupWords(const ParsedSource& parsed, Arrangement arrangement);
+
+// GroupWords(ParseTables(source), ...) in the 4-byte arrangement of `order`.
+// Throws what ParseTables and GroupWords throw.
 ReadTable ReadTableWords(const TableSource& source, ByteOrder order);
 
 // `text` trimmed, control characters escaped and cut to a length that fits in

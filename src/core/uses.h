@@ -84,15 +84,18 @@ Plan MakePlan(const PlanEntries& entries);
 
 // Check: tables a builder already has, read as text (check.h). The clock,
 // when given, must read above 0 (else DivisionByZeroError, as ComputeTables
-// throws); without it, it is inferred from the words, or ClockNeededError
-// says that it must be given. A file that is no table throws TableReadError:
-// first for the first file too large (RefuseOversizedTable), then for the
-// first in UTF-16 or UTF-32 (RefuseWideText), then as the reader finds it.
-// The files are the bytes on disk, whichever front end read them.
+// throws); without it, it is inferred from the words (or, where none fits
+// them, estimated), or ClockNeededError says that it must be given, where no
+// word states a frequency. A file that is no table throws TableReadError:
+// first for files larger than kLargestCheck together, then for the first
+// file too large (RefuseOversizedTable), then for the first in UTF-16 or
+// UTF-32 (RefuseWideText), then as the reader finds it. The files are the
+// bytes on disk, whichever front end read them.
 struct CheckEntries {
   std::vector<TableSource> files;  // at least one; each named as the user knows it
   std::optional<std::string_view> clock = std::nullopt;
-  ByteOrder order = ByteOrder::kLeastSignificantFirst;
+  // The byte order the words are read in; none to find it from the words.
+  std::optional<ByteOrder> order = std::nullopt;
 };
 Check CheckTables(const CheckEntries& entries);
 

@@ -381,7 +381,9 @@ async function driveCheck(page) {
   // What cannot be checked: a message that speaks of the page's entries,
   // not of an option, and nothing offered.
   for (const [name, table, words] of [
-    ["5 bytes", retlwLines(words50.slice(0, 1), false) + "        retlw 0x00\n", "The pasted table: its 5 bytes"],
+    // 6 bytes make neither words of 4 bytes nor the 5-byte entries of a serial or parallel load.
+    ["6 bytes", retlwLines(words50.slice(0, 1), false) + "        retlw 0x00\n        retlw 0x00\n",
+     "The pasted table: its 6 bytes"],
     ["no comment, no clock", retlwLines([[919123001, ""]], false), "Made for a clock of"]]) {
     await paste(page, "check-text", table);
     await typeInto(page, "check-clock", "");

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+#include "stated_frequency.h"
+
+#include <algorithm>
+#include <array>
+
+#include "figures.h"
+#include "table_parts.h"
+
+namespace dds {
+
+namespace {
+
+// A number as a comment writes it, before its unit.
+struct NumberText {
+  std::string whole;     // its digits before the point, separators left out
+  std::string fraction;  // after the point
+  int exponent = 0;
+  std::size_t end = 0;  // where it ends in the comment
+  std::optional<std::string> unread;
+};
+
+// Digits grouped in threes by `separator` after a first group of at most
+// three ("10 700 000", "10_700_000"), appended to `digits`.
+void AppendGroups(std::string_view text, std::size_t& i, char separator, std::string& digits) {
+  while (i + 3 < text.size() && text[i] == separator && IsDigit(text[i + 1]) &&
+         IsDigit(text[i + 2]) && IsDigit(text[i + 3]) &&
+         (i + 4 == text.size() || !IsDigit(text[i + 4]))) {
+    digits.append(text.substr(i + 1, 3));
+    i += 4;
+  }
+}
+
+std::string Digits(std::string_view text, std::size_t& i) {
+  std::string digits;
+  while (i < text.size() && IsDigit(text[i])) digits += text[i++];
+  return digits;
+}
+
+// An exponent after the digits ("e6", "E-3"), if one stands there.
+void ReadExponent(std::string_view text, NumberText& number) {
+  std::size_t i = number.end;
+  if (i >= text.size() || Lower(text[i]) != 'e') return;
+  ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  if (i >= text.size() || !IsDigit(text[i])) return;
+  std::string digits = Digits(text, i);
+  if (i < text.size() && IsWordChar(text[i]) && !IsLetter(text[i])) return;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  // Past this the number has more digits than any frequency, as said below.
+  const int value = digits.size() > 4 ? 99999 : std::stoi("0" + digits);
+  number.exponent = negative ? -value : value;
+  number.end = i;
+}
+
+NumberText ReadNumber(std::string_view text, std::size_t start) {
+  NumberText number;
+  std::size_t i = start;
+  number.whole = Digits(text, i);
+  if (!number.whole.empty() && number.whole.size() <= 3) {
+    AppendGroups(text, i, text.substr(i, 1) == "_" ? '_' : ' ', number.whole);
+  }
+  if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1])) {
+    ++i;
+    number.fraction = Digits(text, i);
+    if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1])) {
+      number.unread =
+          "it has more than one point, so it is no one number; write the Hz with one decimal "
+          "point and without separators.";
+    }
+  } else if (i + 1 < text.size() && text[i] == ',' && IsDigit(text[i + 1])) {
+    number.unread =
+        "a comma there could be a decimal point or a thousands separator; write the Hz with a "
+        "point and without separators.";
+  }
+  number.end = i;
+  ReadExponent(text, number);
+  return number;
+}
+
+// The Hz in a unit, 0 for a band, nullopt for a word that is no unit.
+std::optional<int> UnitPower(std::string_view unit) {
+  if (unit == "k" || unit == "K") return 3;
+  if (unit == "M") return 6;
+  if (unit == "G") return 9;
+  const std::string lower = LowerText(unit);
+  if (lower == "hz") return 0;
+  if (lower == "khz") return 3;
+  if (lower == "mhz") return 6;
+  if (lower == "ghz") return 9;
+  return std::nullopt;
+}
+
+bool IsBandWord(std::string_view unit) {
+  static constexpr std::array<std::string_view, 8> kBand = {"m",      "meter", "meters", "metre",
+                                                            "metres", "mtr",   "mtrs",   "band"};
+  const std::string lower = LowerText(unit);
+  return std::find(kBand.begin(), kBand.end(), lower) != kBand.end();
+}
+
+// The amateur bands named in metres by a whole number alone, which a "M"
+// after the number may name as well as MHz.
+bool IsBandInMetres(const NumberText& number) {
+  static constexpr std::array<std::string_view, 14> kBands = {
+      "160", "80", "60", "40", "30", "20", "17", "15", "12", "10", "6", "4", "2", "1"};
+  return number.fraction.empty() && number.exponent == 0 &&
+         std::find(kBands.begin(), kBands.end(), number.whole) != kBands.end();
+}
+
+// What follows a number: its unit, and how the comment reads it.
+enum class After { kNothing, kUnit, kBand, kNoNumber };
+
+struct Unit {
+  After after = After::kNothing;
+  int power = 0;
+  std::string_view text;
+};
+
+Unit UnitAfter(std::string_view comment, std::size_t end) {
+  if (end < comment.size() && (comment[end] == '-' || comment[end] == '/' || comment[end] == ':') &&
+      end + 1 < comment.size() && IsDigit(comment[end + 1])) {
+    return {After::kNoNumber, 0, {}};  // a range, a date or a time
+  }
+  if (end < comment.size() &&
+      (IsDigit(comment[end]) || comment[end] == '.' || comment[end] == '_')) {
+    return {After::kNoNumber, 0, {}};
+  }
+  std::size_t start = end;
+  while (start < comment.size() && IsBlank(comment[start])) ++start;
+  std::size_t stop = start;
+  while (stop < comment.size() && IsWordChar(comment[stop])) ++stop;
+  const std::string_view unit = comment.substr(start, stop - start);
+  if (unit.empty()) return {};
+  if (const auto power = UnitPower(unit)) return {After::kUnit, *power, unit};
+  if (IsBandWord(unit)) return {After::kBand, 0, {}};
+  return {start == end ? After::kNoNumber : After::kNothing, 0, {}};
+}
+
+// The digits of `number` that count, leading zeros aside.
+std::size_t Significant(const NumberText& number) {
+  return number.whole.size() - std::min(number.whole.find_first_not_of('0'), number.whole.size()) +
+         number.fraction.size();
+}
+
+// The statement of a number that is read, and followed by `unit`.
+CommentStatement Stated(const NumberText& number, const Unit& unit) {
+  // Reading a number costs time in proportion to the square of its digits,
+  // and every clock the check tries grows with them: a bound keeps a hostile
+  // comment from holding up the check for minutes.
+  const std::size_t digits = Significant(number);
+  const long long scale = static_cast<long long>(unit.power) + number.exponent -
+                          static_cast<long long>(number.fraction.size());
+  if (digits > kMostStatedDigits || scale > static_cast<long long>(kMostStatedDigits) ||
+      scale < -2 * static_cast<long long>(kMostStatedDigits)) {
+    if (digits <= kMostStatedDigits) {
+      return {std::nullopt,
+              "its exponent makes it larger or smaller than any frequency a table states."};
+    }
+    return {std::nullopt, "its number has " + Grouped(std::to_string(digits)) +
+                              " digits, and no table states a frequency with more than " +
+                              std::to_string(kMostStatedDigits) + "."};
+  }
+  const Rational value = Rational(IntegerFromDigits(number.whole + number.fraction));
+  return {value * PowerOfTen(static_cast<int>(scale)), std::nullopt};
+}
+
+}  // namespace
+
+CommentStatement StatedFrequency(std::string_view comment) {
+  bool leading = true;  // nothing but blanks and punctuation before
+  for (std::size_t i = 0; i < comment.size(); ++i) {
+    const char c = comment[i];
+    const bool starts_number =
+        (IsDigit(c) || (c == '.' && i + 1 < comment.size() && IsDigit(comment[i + 1]))) &&
+        (i == 0 || (!IsWordChar(comment[i - 1]) && comment[i - 1] != '.'));
+    if (!starts_number) {
+      if (IsWordChar(c)) leading = false;
+      continue;
+    }
+    const bool negative = i > 0 && comment[i - 1] == '-' && (i == 1 || !IsWordChar(comment[i - 2]));
+    const NumberText number = ReadNumber(comment, i);
+    if (number.unread && leading) return {std::nullopt, number.unread};
+    const Unit unit = UnitAfter(comment, number.end);
+    const bool states = unit.after == After::kUnit || (leading && unit.after == After::kNothing);
+    if (number.unread || !states) {
+      // Skip the rest of the token: its digits are part of no frequency.
+      i = number.end - 1;
+      while (i + 1 < comment.size() && !IsBlank(comment[i + 1])) ++i;
+      leading = false;
+      continue;
+    }
+    if (negative) {
+      return {std::nullopt,
+              "a frequency is never below 0 Hz, so the \"-\" before it makes it "
+              "none; write the Hz without a sign."};
+    }
+    if (unit.text == "M" && IsBandInMetres(number)) {
+      return {std::nullopt, "\"" + number.whole + " M\" could be the " + number.whole +
+                                " m band as well as " + number.whole +
+                                " MHz; write MHz for a frequency."};
+    }
+    return Stated(number, unit);
+  }
+  return {};
+}
+
+}  // namespace dds

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+#include "table_parts.h"
+
+#include <algorithm>
+
+#include "Lines.h"
+#include "text.h"
+
+namespace dds {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsDigit(char c) { return KindOf(c) == CharKind::kDigit; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerText(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Put together by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of a
+// literal put before a string.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += EscapeControls(text);
+  quoted += '"';
+  return quoted;
+}
+
+TableCollector::TableCollector(const TableSource& source) {
+  parsed_.name = EscapeControls(source.name);
+}
+
+void TableCollector::Label(std::string_view label) {
+  EndTable();
+  label_ = std::string(label);
+}
+
+void TableCollector::EndTable() {
+  if (!open_) return;  // a label before other code still names the next table
+  ParsedTable& table = parsed_.tables.back();
+  // A table is read once and kept while the check runs: no spare capacity.
+  table.bytes.shrink_to_fit();
+  table.runs.shrink_to_fit();
+  table.stated.shrink_to_fit();
+  table.words.shrink_to_fit();
+  for (std::size_t i = 0; i < last_count_; ++i) {
+    table.last_lines.emplace_back(last_lines_[i].first, ShownLine(last_lines_[i].second));
+  }
+  open_ = false;
+  last_count_ = 0;
+  label_.reset();
+  // Fewer bytes than a word make no word in any arrangement: past the first
+  // few, such tables are counted, not kept (a hostile file may hold one on
+  // every line).
+  if (!faults_.back() && table.words.empty() && table.bytes.size() < 4 &&
+      small_tables_++ >= kMostListed) {
+    parsed_.tables.pop_back();
+    faults_.pop_back();
+  }
+}
+
+ParsedTable& TableCollector::Open(ByteKind kind) {
+  if (open_ && kind_ != kind) {
+    std::optional<std::string> label = parsed_.tables.back().label;
+    EndTable();
+    label_ = std::move(label);
+  }
+  if (!open_) {
+    parsed_.tables.push_back({});
+    parsed_.tables.back().label = label_;
+    faults_.emplace_back();
+    open_ = true;
+    kind_ = kind;
+  }
+  return parsed_.tables.back();
+}
+
+void TableCollector::AddBytes(ByteKind kind, int line, std::string_view text,
+                              const std::vector<std::uint8_t>& bytes,
+                              std::optional<std::string_view> comment) {
+  ParsedTable& table = Open(kind);
+  const auto first_byte = static_cast<std::uint32_t>(table.bytes.size());
+  table.bytes.insert(table.bytes.end(), bytes.begin(), bytes.end());
+  if (table.runs.empty() || table.runs.back().line != line) {
+    table.runs.push_back({line, first_byte});
+    if (last_count_ == last_lines_.size()) {
+      std::rotate(last_lines_.begin(), last_lines_.begin() + 1, last_lines_.end());
+      --last_count_;
+    }
+    last_lines_[last_count_++] = {line, text};
+  }
+  if (!comment) return;
+  if (auto hz = Statement(*comment, line)) table.stated.push_back({line, first_byte, *hz});
+}
+
+void TableCollector::FailTable(ByteKind kind, std::string message) {
+  Open(kind);
+  if (faults_.back()) return;
+  // Past the first few, a fault is counted, not kept: a hostile file may
+  // hold a fault every few bytes.
+  faults_.back() = fault_count_++ < kMostListed ? std::move(message) : std::string();
+}
+
+std::optional<Rational> TableCollector::Statement(std::string_view comment, int line) {
+  CommentStatement statement = StatedFrequency(comment);
+  if (statement.unread && unread_comments_++ < kMostListed) {
+    parsed_.warnings.push_back(parsed_.name + ", line " + std::to_string(line) +
+                               ": the comment \"" + ShownLine(comment) +
+                               "\" was not read as a frequency: " + *statement.unread);
+  }
+  return std::move(statement.hz);
+}
+
+void TableCollector::AddNamedWord(std::string_view name, int line, Word word,
+                                  const std::vector<std::pair<int, std::string_view>>& comments,
+                                  bool warn_unstated) {
+  ReadWord read;
+  read.line = line;
+  read.word = word;
+  read.table = std::string(name);
+  for (const auto& [comment_line, comment] : comments) {
+    std::optional<Rational> hz = Statement(comment, comment_line);
+    if (hz && !read.stated_hz) read.stated_hz = std::move(hz);
+  }
+  if (LowerText(name).find("ref_osc") != std::string::npos) {
+    // 2^56 / clock: the word of 2^24 Hz, whatever the comments say of the clock.
+    read.stated_hz = Rational(1u << 24);
+    read.stated_by = StatedBy::kName;
+  } else if (!read.stated_hz) {
+    if (warn_unstated && unstated_count_++ < kMostListed) {
+      unstated_.push_back(EscapeControls(name) + " (line " + std::to_string(line) + ")");
+    }
+    return;
+  } else if (*read.stated_hz == Rational(word)) {
+    return;  // a frequency in Hz, such as a band edge or the IF, not a tuning word
+  }
+  EndTable();
+  parsed_.tables.push_back({});
+  parsed_.tables.back().label = read.table;
+  parsed_.tables.back().words.push_back(std::move(read));
+  faults_.emplace_back();
+}
+
+void TableCollector::AddArrayWord(int line, Word word, std::optional<std::string_view> comment) {
+  ParsedTable& table = Open(ByteKind::kArray);
+  ReadWord read;
+  read.line = line;
+  read.word = word;
+  read.table = table.label;
+  if (comment) read.stated_hz = Statement(*comment, line);
+  table.words.push_back(std::move(read));
+}
+
+ParsedSource TableCollector::Finish(std::string_view none) {
+  EndTable();
+  std::vector<ParsedTable> kept;
+  std::optional<std::string> first_fault;
+  for (std::size_t i = 0; i < parsed_.tables.size(); ++i) {
+    ParsedTable& table = parsed_.tables[i];
+    if (faults_[i] && !faults_[i]->empty()) {
+      if (!first_fault) first_fault = faults_[i];
+      parsed_.warnings.push_back(*faults_[i] + " The table " +
+                                 (table.label ? Quoted(*table.label) + " " : std::string()) +
+                                 "was left out of the check.");
+    } else if (!faults_[i] && (!table.bytes.empty() || !table.words.empty())) {
+      kept.push_back(std::move(table));
+    }
+  }
+  if (kept.empty()) throw TableReadError(first_fault ? *first_fault : name() + std::string(none));
+  if (fault_count_ > kMostListed) {
+    parsed_.warnings.push_back(name() + ": " + std::to_string(fault_count_ - kMostListed) +
+                               " more tables were left out of the check, for bytes or words "
+                               "that cannot be read.");
+  }
+  parsed_.tables = std::move(kept);
+  if (unread_comments_ > kMostListed) {
+    parsed_.warnings.push_back(name() + ": " + std::to_string(unread_comments_ - kMostListed) +
+                               " more comments hold a number that was not read as a frequency.");
+  }
+  if (small_tables_ > kMostListed) {
+    parsed_.warnings.push_back(name() + ": " + std::to_string(small_tables_ - kMostListed) +
+                               " more tables of fewer than 4 bytes were left out of the check, "
+                               "as they make no word.");
+  }
+  WarnOfUnstated();
+  return std::move(parsed_);
+}
+
+void TableCollector::WarnOfUnstated() {
+  if (unstated_count_ == 0) return;
+  std::vector<std::string> named = unstated_;
+  if (unstated_count_ > named.size())
+    named.push_back(std::to_string(unstated_count_ - named.size()) + " more");
+  parsed_.warnings.push_back(
+      name() + ": " + Listed(named) + (unstated_count_ == 1 ? " states" : " state") +
+      " no frequency in a comment, so the check cannot tell a tuning word from a frequency or "
+      "another constant there, and left " +
+      (unstated_count_ == 1 ? "it" : "them") + " out.");
+}
+
+}  // namespace dds

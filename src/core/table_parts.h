@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// The parts the readers of assembler and C sources share (table_reader.h is
+// their use): the tables of one source as a reader finds them.
+#ifndef DDS_TABLE_PARTS_H_
+#define DDS_TABLE_PARTS_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "table_reader.h"
+
+namespace dds {
+
+// A line that cannot be read; the reader adds the file, the line and its text.
+struct LineFault {
+  std::string what;
+};
+
+// What kind of lines give a table's bytes: a change of kind starts a table.
+enum class ByteKind { kProgram, kEeprom, kArray };
+
+// The tables of one source, gathered in the file's order.
+class TableCollector {
+ public:
+  explicit TableCollector(const TableSource& source);
+
+  const std::string& name() const { return parsed_.name; }
+
+  // A label (or a name) stands at `line`: the table open ends, and the next
+  // one takes it as its label.
+  void Label(std::string_view label);
+  // A line that is no part of a table: the table open ends.
+  void EndTable();
+
+  // The bytes of line `line`, whose text is `text`, and its comment.
+  void AddBytes(ByteKind kind, int line, std::string_view text,
+                const std::vector<std::uint8_t>& bytes, std::optional<std::string_view> comment);
+  // A line of the open table (or of a new one) cannot be read: the whole
+  // table is left out, and `message` names the fault.
+  void FailTable(ByteKind kind, std::string message);
+
+  // A word its source fixes by name (four equ lines, a C constant), with the
+  // comments of its lines, first to last. Read when its name holds "ref_osc"
+  // (the reference constant: the word of 2^24 Hz) or a comment states a
+  // frequency that is not its own value; else it is a frequency or another
+  // constant, and left out: said in a warning where `warn_unstated` and no
+  // comment states a frequency.
+  void AddNamedWord(std::string_view name, int line, Word word,
+                    const std::vector<std::pair<int, std::string_view>>& comments,
+                    bool warn_unstated);
+  // A word of a C array, in the open table.
+  void AddArrayWord(int line, Word word, std::optional<std::string_view> comment);
+
+  // The frequency `comment`, on line `line`, states; a warning where it holds
+  // a number read as none.
+  std::optional<Rational> Statement(std::string_view comment, int line);
+  void Warn(std::string warning) { parsed_.warnings.push_back(std::move(warning)); }
+
+  // The tables. Throws TableReadError where no table remains: the first
+  // fault of a left-out table, or `none` (the sentence after the name) where
+  // none was left out.
+  ParsedSource Finish(std::string_view none);
+
+ private:
+  ParsedTable& Open(ByteKind kind);
+
+  ParsedSource parsed_;
+  std::optional<std::string> label_;
+  bool open_ = false;
+  ByteKind kind_ = ByteKind::kProgram;
+  std::vector<std::optional<std::string>> faults_;  // of each table, its first
+  std::array<std::pair<int, std::string_view>, 4> last_lines_{};
+  std::size_t last_count_ = 0;
+  std::vector<std::string> unstated_;  // named words left out for stating nothing, the first
+  std::size_t unstated_count_ = 0;
+  std::size_t fault_count_ = 0;
+  std::size_t unread_comments_ = 0;
+  std::size_t small_tables_ = 0;  // of fewer bytes than a word
+
+  void WarnOfUnstated();
+};
+
+// The most tables, or named words, that one warning names.
+inline constexpr std::size_t kMostListed = 10;
+
+// The reading of each kind of source. Throws TableReadError.
+ParsedSource ParseAssemblerTables(const TableSource& source);
+ParsedSource ParseCTables(const TableSource& source);
+
+// Whether `source` is C or C++ (Arduino) rather than PIC assembler: by its
+// file name's ending, else by its lines.
+bool IsCSource(const TableSource& source);
+
+// How the readers class a character: a blank is a space, a tab or a CR (a
+// blank to the assembler, which ends lines at LF); a digit as KindOf says;
+// letters are ASCII.
+bool IsBlank(char c);
+bool IsDigit(char c);
+bool IsLetter(char c);
+bool IsWordChar(char c);
+char Lower(char c);
+std::string LowerText(std::string_view text);
+std::string_view Trimmed(std::string_view text);
+std::string Quoted(std::string_view text);
+
+}  // namespace dds
+
+#endif  // DDS_TABLE_PARTS_H_
