@@ -238,13 +238,48 @@ std::optional<Declaration> DeclarationOf(const std::vector<Token>& tokens) {
   return declared;
 }
 
-// The value of one initializer: a literal, perhaps in parentheses.
+// Whether tokens `from` to `to` stand in one pair of parentheses: "(0x1F)",
+// not "(uint32_t)(0x1F)".
+bool Enclosed(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  if (to - from < 3 || tokens[from].text != "(" || tokens[to - 1].text != ")") return false;
+  int depth = 0;
+  for (std::size_t i = from; i + 1 < to; ++i) {
+    depth += tokens[i].text == "(" ? 1 : tokens[i].text == ")" ? -1 : 0;
+    if (depth == 0) return false;
+  }
+  return true;
+}
+
+// Where the cast to a 32-bit type that starts at `from` ends ("(uint32_t)",
+// "(unsigned long)"), or `from` where none starts there. A cast to another
+// type may change the value, and is no cast here.
+std::size_t PastCast(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  if (tokens[from].text != "(") return from;
+  std::vector<std::string_view> type;
+  std::size_t close = from + 1;
+  for (; close < to && tokens[close].text != ")"; ++close) {
+    const char first = tokens[close].text[0];
+    if (!IsLetter(first) && first != '_') return from;
+    type.push_back(tokens[close].text);
+  }
+  if (close + 1 >= to || type.empty() || ElementOf(type) != Element::kWord) return from;
+  return close + 1;
+}
+
+// The value of one initializer: a literal, perhaps in parentheses or after a
+// cast to a 32-bit type.
 std::optional<std::uint64_t> InitializerValue(const std::vector<Token>& tokens,
                                               std::size_t from = 0) {
   std::size_t to = tokens.size();
-  while (to - from >= 3 && tokens[from].text == "(" && tokens[to - 1].text == ")") {
-    ++from;
-    --to;
+  for (;;) {
+    if (Enclosed(tokens, from, to)) {
+      ++from;
+      --to;
+    } else if (const std::size_t past = PastCast(tokens, from, to); past != from) {
+      from = past;
+    } else {
+      break;
+    }
   }
   if (to - from != 1) return std::nullopt;
   return LiteralValue(tokens[from].text);
@@ -400,7 +435,12 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
   const int line = tokens[0].line;
   const auto value = InitializerValue(tokens);
   if (!value || *value > (element == Element::kWord ? 0xFFFFFFFFu : 0xFFu)) {
-    fault = Where(line) + Quoted(tokens[0].text) + ElementFault(value, element);
+    // The whole element, as written: "-1", not "-".
+    const std::string_view written(
+        tokens.front().text.data(),
+        static_cast<std::size_t>(tokens.back().text.data() + tokens.back().text.size() -
+                                 tokens.front().text.data()));
+    fault = Where(line) + Quoted(ShownLine(written)) + ElementFault(value, element);
     return token;
   }
   const std::optional<std::string_view> stated = line != last_line ? CommentOf(line) : std::nullopt;
@@ -475,9 +515,11 @@ bool IsCSource(const TableSource& source) {
         LowerText(line).find(" equ ") != std::string::npos) {
       ++assembler_lines;
     } else if (line.rfind("//", 0) == 0 || line.rfind("/*", 0) == 0 ||
-               lower.rfind("const ", 0) == 0 || lower.rfind("constexpr ", 0) == 0 ||
-               lower.rfind("static ", 0) == 0 || lower.rfind("uint32_t ", 0) == 0 ||
-               line.find('{') != std::string_view::npos) {
+               // "#define IF 0x36C8B439 // IF": a C comment after code; in
+               // assembler a ";" comes first ("retlw 1 ; http://...").
+               line.find("//") < line.find(';') || lower.rfind("const ", 0) == 0 ||
+               lower.rfind("constexpr ", 0) == 0 || lower.rfind("static ", 0) == 0 ||
+               lower.rfind("uint32_t ", 0) == 0 || line.find('{') != std::string_view::npos) {
       ++c_lines;
     }
   }
