@@ -434,6 +434,23 @@ tbl     retlw   low W10M        ; 10 MHz
               "039h or .57.");
   }
 
+  // A hostile line of nested parts or parentheses is refused, as no
+  // firmware writes it, and costs no more than its length.
+  std::string nested = "  retlw ";
+  for (int k = 0; k < 200000; ++k) nested += "low ";
+  EXPECT_THROW(ParseTables({"t.asm", nested + "1\n"}), TableReadError);
+  try {
+    std::string sum = "  retlw 1";
+    for (int k = 0; k < 200000; ++k) sum += "+1";
+    ParseTables({"t.asm", sum + "\n"});
+    ADD_FAILURE() << "no error";
+  } catch (const TableReadError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 300u) << "a message names the operand's start";
+  }
+  EXPECT_THROW(ParseTables({"t.asm", "  retlw " + std::string(200000, '(') + "1" +
+                                         std::string(200000, ')') + "\n"}),
+               TableReadError);
+
   const TableSource sketch{"vfo.ino", R"(#define IF_WORD (uint32_t)0x36C8B439UL   // IF 10.7 MHz
 #define LO_WORD ((unsigned long)0x0E38E38E) // 10 MHz
 #define NARROW (uint16_t)0x0E38E38E         // 10 MHz

@@ -146,7 +146,8 @@ Operand PlainOperand(std::string_view token, int radix) {
   return plain;
 }
 
-Operand ReadOperand(std::string_view token, int radix, const Names& names);
+Operand ReadOperand(std::string_view token, int radix, const Names& names,
+                    bool within_part = false);
 
 // Whether the whole of `token` stands in one pair of parentheses: "(0x38)",
 // not "(A)+(B)".
@@ -171,7 +172,9 @@ std::optional<Operand> BytePartOperand(std::string_view token, int radix, const 
     const char after = token[part.size()];
     if (!IsBlank(after) && after != '(') continue;
     const std::string_view of = Trimmed(token.substr(part.size()));
-    Operand operand = ReadOperand(of, radix, names);
+    // One part of a value, never a part of a part ("low high X"): nor does a
+    // hostile line of a million "low"s go as deep.
+    Operand operand = ReadOperand(of, radix, names, true);
     // Past 32 bits DigitsValue keeps no exact value to take a byte of.
     if (operand.value > 0xFFFFFFFFu) {
       throw LineFault{Quoted(of) + " is more than a word of 32 bits, so its " + std::string(part) +
@@ -184,13 +187,18 @@ std::optional<Operand> BytePartOperand(std::string_view token, int radix, const 
 }
 
 // An operand in any of the notations the assembler takes for one number, in
-// parentheses or not, a name defined in `names`, or the low, high or upper
-// byte of one of those.
-Operand ReadOperand(std::string_view token, int radix, const Names& names) {
-  while (InParentheses(token)) token = Trimmed(token.substr(1, token.size() - 2));
+// parentheses or not, a name defined in `names`, or (unless `within_part`)
+// the low, high or upper byte of one of those.
+Operand ReadOperand(std::string_view token, int radix, const Names& names, bool within_part) {
+  // A few pairs, as firmware writes them: each costs a pass over the
+  // operand, and a hostile line may hold a million.
+  for (int pairs = 0; pairs < 4 && InParentheses(token); ++pairs)
+    token = Trimmed(token.substr(1, token.size() - 2));
   if (token.empty()) throw LineFault{"a byte is missing: " + std::string(kByteFix)};
   if (auto quoted = QuotedOperand(token)) return *quoted;
-  if (auto part = BytePartOperand(token, radix, names)) return *part;
+  if (!within_part) {
+    if (auto part = BytePartOperand(token, radix, names)) return *part;
+  }
   for (const char c : token.substr(token[0] == '.' ? 1 : 0)) {
     if (!IsWordChar(c)) {
       throw LineFault{Quoted(token) + " is not one number: " + std::string(kByteFix)};

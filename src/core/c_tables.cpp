@@ -440,7 +440,7 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
         tokens.front().text.data(),
         static_cast<std::size_t>(tokens.back().text.data() + tokens.back().text.size() -
                                  tokens.front().text.data()));
-    fault = Where(line) + Quoted(ShownLine(written)) + ElementFault(value, element);
+    fault = Where(line) + Quoted(written) + ElementFault(value, element);
     return token;
   }
   const std::optional<std::string_view> stated = line != last_line ? CommentOf(line) : std::nullopt;
