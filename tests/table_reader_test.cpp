@@ -467,6 +467,20 @@ const uint32_t bad[] = {-1}; // 1 MHz
                                "\"-1\" is not one number: write each word as a number, such "
                                "as 0x36C8B439. The table \"bad\" was left out of the check."});
 
+  // A table of 5-byte entries, a row each.
+  const ReadTable rows = GroupWords(ParseTables({"loads.ino", R"(const byte loads[][5] = {
+  {0x39, 0xB4, 0xC8, 0x36, 0x01}, // 10.7 MHz
+  {0x8E, 0xE3, 0x38, 0x0E, 0x01,},
+};
+)"}),
+                                    Arrangement::kSerialFive);
+  EXPECT_EQ(SeenWords(rows),
+            (std::vector<Seen>{{"loads", 0x36C8B439u, 10700000}, {"loads", 0x0E38E38Eu, -1}}));
+  EXPECT_EQ(rows.words.at(1).line, 3);
+  EXPECT_EQ(rows.words.at(1).control, 0x01);
+  EXPECT_THROW(ParseTables({"t.c", "const uint8_t t[][1][4] = {{{1, 2, 3, 4}}};\n"}),
+               TableReadError);
+
   // A byte order mark is no part of the first line: its label, its
   // directive, its declaration are read as without it.
   const TableSource marked[] = {

@@ -307,6 +307,9 @@ class CReader {
   void ReadArray(const Declaration& declared);
   std::optional<Token> ReadElement(Element element, int& last_line,
                                    std::optional<std::string>& fault);
+  // Adds one word or byte of `tokens`, or sets `fault`.
+  void AddElement(const std::vector<Token>& tokens, Element element, int& last_line,
+                  std::optional<std::string>& fault);
   std::optional<std::string_view> CommentOf(int line) const;
   // The text of a line, and its start as a message shows it: kept for the
   // line last asked for, as the elements of one line ask in turn.
@@ -414,8 +417,8 @@ std::string ElementFault(const std::optional<std::uint64_t>& value, Element elem
                                    : " is more than one byte (0 to 255).";
 }
 
-// Reads one element of an array: a word, or a byte of the words in an
-// arrangement; after a fault, only passes it. Only the first element of a
+// Reads one element of an array: a word, a byte of the words in an
+// arrangement, or a row of such bytes; after a fault, only passes it. Only the first element of a
 // line takes that line's comment. Returns the token after it ("," or "}"),
 // none at the end of the source.
 std::optional<Token> CReader::ReadElement(Element element, int& last_line,
@@ -424,7 +427,9 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
   int depth = 0;
   std::optional<Token> token = Next();
   for (; token && (depth > 0 || (token->text != "," && token->text != "}")); token = Next()) {
-    if (token->text == "{" && ++depth == 1 && !fault) {
+    // A row of bytes ("{0x39, 0xB4, 0xC8, 0x36, 0x01}") is an entry of a
+    // table of 4- or 5-byte entries; anything deeper is not.
+    if (token->text == "{" && ++depth > (element == Element::kByte ? 1 : 0) && !fault) {
       fault = Where(token->line) +
               "an array of structures or of arrays is no table of words, so it was not read.";
     }
@@ -432,6 +437,29 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
     if (tokens.size() <= kMostTokens) tokens.push_back(*token);
   }
   if (tokens.empty() || fault) return token;  // a last comma, or a table left out
+  if (tokens.front().text != "{") {
+    AddElement(tokens, element, last_line, fault);
+    return token;
+  }
+  if (tokens.size() > kMostTokens || tokens.back().text != "}") {
+    fault = Where(tokens[0].line) +
+            "its row holds more bytes than an entry of a table of words, so it was not read.";
+    return token;
+  }
+  std::vector<Token> byte;
+  for (std::size_t i = 1; i < tokens.size() && !fault; ++i) {
+    if (tokens[i].text != "," && i + 1 < tokens.size()) {
+      byte.push_back(tokens[i]);
+    } else if (!byte.empty()) {  // a last comma in the row gives none
+      AddElement(byte, element, last_line, fault);
+      byte.clear();
+    }
+  }
+  return token;
+}
+
+void CReader::AddElement(const std::vector<Token>& tokens, Element element, int& last_line,
+                         std::optional<std::string>& fault) {
   const int line = tokens[0].line;
   const auto value = InitializerValue(tokens);
   if (!value || *value > (element == Element::kWord ? 0xFFFFFFFFu : 0xFFu)) {
@@ -441,7 +469,7 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
         static_cast<std::size_t>(tokens.back().text.data() + tokens.back().text.size() -
                                  tokens.front().text.data()));
     fault = Where(line) + Quoted(written) + ElementFault(value, element);
-    return token;
+    return;
   }
   const std::optional<std::string_view> stated = line != last_line ? CommentOf(line) : std::nullopt;
   last_line = line;
@@ -451,7 +479,6 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
     tables_.AddBytes(ByteKind::kArray, line, LineText(line), {static_cast<std::uint8_t>(*value)},
                      stated);
   }
-  return token;
 }
 
 ParsedSource CReader::Read() {
