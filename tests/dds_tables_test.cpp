@@ -563,6 +563,52 @@ TEST(DdsTablesTest, StandardErrorThatCannotBeWrittenChangesNothing) {
             "dds-tables: warning: the clock is above the AD9851's maximum of 180 MHz\n");
 }
 
+// A pipe whose reader has gone (`dds-tables -c 50 | head -0`, a log that
+// ended) is a standard output that cannot be written: the run is not ended by
+// SIGPIPE behind files it replaced. Gone before the run, nothing is done; gone
+// while the run waits for another one's folder lock, the error says that the
+// files were replaced.
+TEST(DdsTablesTest, AReaderThatWentIsToldOf) {
+  const auto [if_table, decades] = Expected("50", "10.7");
+  // Perl is in every Debian system; it makes the pipe, closes its reading end,
+  // and runs the program behind it.
+  const std::string gone_before = R"(pipe my $r, my $w or die; close $r;
+    open STDOUT, ">&", $w or die; exec @ARGV or die)";
+  ScratchDir before_cwd;
+  WriteFile(before_cwd / "decades.inc", "earlier\r\n");
+  const auto state = testing::StateOf(before_cwd.path());
+  const ProgramResult before =
+      RunProgram({"/usr/bin/perl", "-e", gone_before, kProgram, "-c", "50"}, before_cwd.path());
+  EXPECT_EQ(before.exit_code, 1);
+  EXPECT_EQ(before.err, "dds-tables: error: standard output is closed, so nothing was done\n");
+  EXPECT_EQ(testing::StateOf(before_cwd.path()), state);
+
+  // The reader goes once the run says it waits for the folder's lock, which
+  // is let go only then.
+  const std::string gone_while_waiting =
+      R"(open my $folder, "<", "." or die; flock $folder, 2 or die;
+    pipe my $r, my $w or die; pipe my $er, my $ew or die;
+    my $pid = fork // die;
+    if (!$pid) { close $folder; close $r; close $er;
+      open STDOUT, ">&", $w or die; open STDERR, ">&", $ew or die; exec @ARGV or die }
+    close $w; close $ew;
+    my $waiting = <$er>; close $r; close $folder;
+    print STDERR $waiting, <$er>; waitpid $pid, 0;
+    exit($? & 127 ? 128 + ($? & 127) : $? >> 8))";
+  ScratchDir while_cwd;
+  const ProgramResult during = RunProgram(
+      {"/usr/bin/perl", "-e", gone_while_waiting, kProgram, "-c", "50"}, while_cwd.path());
+  EXPECT_EQ(during.exit_code, 1);
+  EXPECT_EQ(during.err,
+            "dds-tables: waiting for another dds-tables writing into " +
+                std::filesystem::canonical(while_cwd.path()).string() +
+                "\u2026\n"
+                "dds-tables: error: iftable.inc and decades.inc were replaced, but the message "
+                "that says so cannot be written: Broken pipe\n");
+  EXPECT_EQ(ReadFile(while_cwd / "iftable.inc"), if_table);
+  EXPECT_EQ(ReadFile(while_cwd / "decades.inc"), decades);
+}
+
 // Without arguments, the usage and exit 2, and no file: tables for a clock
 // nobody typed would be tables for the wrong clock.
 TEST(DdsTablesTest, NoArgumentsShowsTheUsageAndWritesNothing) {

@@ -128,6 +128,8 @@ TEST(TableReaderTest, WhatACommentStates) {
       {" CAL Band 1011", nullptr},
       {" S9+10", nullptr},
       {" 1.8-2.0 MHz", nullptr},
+      {" 3.5 - 4.0 MHz", nullptr},
+      {" 80m: 3.5 - 4 MHz", nullptr},
       {" 2024-05-01", nullptr},
       {" 0x36C8B439", nullptr},
       {" 4th entry", nullptr},
@@ -152,9 +154,13 @@ TEST(TableReaderTest, ACommentThatIsNoOneFrequencyIsWarnedOfNamingTheLine) {
     const char* why;  // a part of the warning
   };
   const Case cases[] = {
-      {" 9.999.999", "more than one point"},  {" 10,5", "a comma there could be a decimal point"},
-      {" 10,700,000 Hz", "a comma there"},    {" -10", "never below 0 Hz"},
-      {" offset -10 Hz", "never below 0 Hz"}, {" 40 M", "could be the 40 m band as well as 40 MHz"},
+      {" 9.999.999", "more than one point"},
+      {" 10,5", "a comma there could be a decimal point"},
+      {" 10,700,000 Hz", "a comma there"},
+      {" -10", "never below 0 Hz"},
+      {" 14.070,000 MHz", "a comma there"},
+      {" offset -10 Hz", "never below 0 Hz"},
+      {" 40 M", "could be the 40 m band as well as 40 MHz"},
       {" 1e999999", "its exponent"},
   };
   for (const Case& c : cases) {
@@ -390,7 +396,7 @@ TEST(TableReaderTest, CSourcesGiveTheirArraysAndConstants) {
     ADD_FAILURE() << "no error";
   } catch (const TableReadError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "t.c, line 1: \"const uint32_t t[] = {0x1, 7000000 * 4};\": \"7000000\" is not "
+              "t.c, line 1: \"const uint32_t t[] = {0x1, 7000000 * 4};\": \"7000000 * 4\" is not "
               "one number: write each word as a number, such as 0x36C8B439.");
   }
   EXPECT_THROW(ParseTables({"t.h", "#define PIN 8\nint x = 5;\n"}), TableReadError);
@@ -399,6 +405,103 @@ TEST(TableReaderTest, CSourcesGiveTheirArraysAndConstants) {
       {"standard input", "; {IF}\n  retlw 1 ; {10 Hz}\n  retlw 0\n  retlw 0\n  retlw 0\n"},
       ByteOrder::kLeastSignificantFirst);
   EXPECT_EQ(SeenWords(pasted), (std::vector<Seen>{{"-", 1, 10}}));
+}
+
+// Firmware writes a byte or a word in more ways than a bare number: the
+// assembler's low, high and upper of a defined word, a value in
+// parentheses, a C cast, a file saved with a UTF-8 byte order mark.
+TEST(TableReaderTest, BytesAndWordsWrittenAsFirmwareWritesThem) {
+  const TableSource assembler{"vfo.asm", R"(W10M    equ     0x0E38E38E
+#define IF_2 (0xC8)
+IF_0    equ     0x39            ; IF 10.7 MHz
+IF_1    equ     (0B4h)
+IF_3    equ     0x36
+tbl     retlw   low W10M        ; 10 MHz
+        retlw   high(W10M)
+        retlw   upper (W10M)
+        retlw   (0x0E)
+)"};
+  const std::vector<Seen> expected = {{"IF", 0x36C8B439u, 10700000},
+                                      {"tbl", 0x0E38E38Eu, 10000000}};
+  EXPECT_EQ(SeenWords(ReadTableWords(assembler, ByteOrder::kLeastSignificantFirst)), expected);
+  try {
+    ParseTables({"t.asm", "BIG equ 0x123456789\n  retlw low BIG\n"});
+    ADD_FAILURE() << "no error";
+  } catch (const TableReadError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "t.asm, line 2: \"retlw low BIG\": \"BIG\" is more than a word of 32 bits, so "
+              "its low byte is not read here: write the byte itself as one number, such as "
+              "039h or .57.");
+  }
+
+  // A hostile line of nested parts or parentheses is refused, as no
+  // firmware writes it, and costs no more than its length.
+  std::string nested = "  retlw ";
+  for (int k = 0; k < 200000; ++k) nested += "low ";
+  EXPECT_THROW(ParseTables({"t.asm", nested + "1\n"}), TableReadError);
+  try {
+    std::string sum = "  retlw 1";
+    for (int k = 0; k < 200000; ++k) sum += "+1";
+    ParseTables({"t.asm", sum + "\n"});
+    ADD_FAILURE() << "no error";
+  } catch (const TableReadError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 300u) << "a message names the operand's start";
+  }
+  EXPECT_THROW(ParseTables({"t.asm", "  retlw " + std::string(200000, '(') + "1" +
+                                         std::string(200000, ')') + "\n"}),
+               TableReadError);
+
+  const TableSource sketch{"vfo.ino", R"(#define IF_WORD (uint32_t)0x36C8B439UL   // IF 10.7 MHz
+#define LO_WORD ((unsigned long)0x0E38E38E) // 10 MHz
+#define NARROW (uint16_t)0x0E38E38E         // 10 MHz
+const uint32_t kCal = (uint32_t)(0x0E38E38E); // 10 MHz
+const uint32_t bad[] = {-1}; // 1 MHz
+)"};
+  const ParsedSource parsed = ParseTables(sketch);
+  const ReadTable read = GroupWords(parsed, Arrangement::kFourLeastFirst);
+  EXPECT_EQ(SeenWords(read), (std::vector<Seen>{{"IF_WORD", 0x36C8B439u, 10700000},
+                                                {"LO_WORD", 0x0E38E38Eu, 10000000},
+                                                {"kCal", 0x0E38E38Eu, 10000000}}));
+  EXPECT_EQ(read.warnings, std::vector<std::string>{
+                               "vfo.ino, line 5: \"const uint32_t bad[] = {-1}; // 1 MHz\": "
+                               "\"-1\" is not one number: write each word as a number, such "
+                               "as 0x36C8B439. The table \"bad\" was left out of the check."});
+
+  // A table of 5-byte entries, a row each.
+  const ReadTable rows = GroupWords(ParseTables({"loads.ino", R"(const byte loads[][5] = {
+  {0x39, 0xB4, 0xC8, 0x36, 0x01}, // 10.7 MHz
+  {0x8E, 0xE3, 0x38, 0x0E, 0x01,},
+};
+)"}),
+                                    Arrangement::kSerialFive);
+  EXPECT_EQ(SeenWords(rows),
+            (std::vector<Seen>{{"loads", 0x36C8B439u, 10700000}, {"loads", 0x0E38E38Eu, -1}}));
+  EXPECT_EQ(rows.words.at(1).line, 3);
+  EXPECT_EQ(rows.words.at(1).control, 0x01);
+  EXPECT_THROW(ParseTables({"t.c", "const uint8_t t[][1][4] = {{{1, 2, 3, 4}}};\n"}),
+               TableReadError);
+
+  // A byte order mark is no part of the first line: its label, its
+  // directive, its declaration are read as without it.
+  const TableSource marked[] = {
+      {"if.h", "\xEF\xBB\xBF#define IF_WORD 0x36C8B439 // IF 10.7 MHz\n"},
+      {"if.h",
+       "\xEF\xBB\xBF"
+       "const uint32_t IF_WORD = 0x36C8B439; // IF 10.7 MHz\n"},
+      {"if.inc",
+       "\xEF\xBB\xBFIF_WORD\n  retlw 039h ; IF 10.7 MHz\n  retlw 0B4h\n  retlw 0C8h\n"
+       "  retlw 036h\n"},
+      {"if.inc",
+       "\xEF\xBB\xBF#define IF_WORD_0 039h ; IF 10.7 MHz\n#define IF_WORD_1 0B4h\n"
+       "#define IF_WORD_2 0C8h\n#define IF_WORD_3 036h\n"},
+      // Pasted, a C constant is told from assembler by its comment.
+      {"standard input", "#define IF_WORD 0x36C8B439 // IF 10.7 MHz\n"},
+  };
+  for (const TableSource& source : marked) {
+    SCOPED_TRACE(source.text);
+    EXPECT_EQ(SeenWords(ReadTableWords(source, ByteOrder::kLeastSignificantFirst)),
+              (std::vector<Seen>{{"IF_WORD", 0x36C8B439u, 10700000}}));
+  }
 }
 
 // A file of many faults names the first few and counts the others, so that

@@ -10,6 +10,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -36,7 +37,14 @@ bool Writable(int fd) {
   return _get_osfhandle(fd) >= 0;
 #else
   const int flags = ::fcntl(fd, F_GETFL);
-  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
+#ifdef __EMSCRIPTEN__
+  return true;  // its emulated streams cannot be polled
+#else
+  // A pipe whose reader has gone takes no more: as good as closed.
+  pollfd stream{fd, POLLOUT, 0};
+  return !(::poll(&stream, 1, 0) == 1 && (stream.revents & POLLERR));
+#endif
 #endif
 }
 

@@ -15,9 +15,10 @@ namespace console {
 // error are opened read-only, so that writing to them still fails. Call first.
 void OpenMissingStandardStreams();
 
-// Whether standard output or error can be written at all: open, and not
-// read-only (as OpenMissingStandardStreams leaves a closed one). A run
-// that must tell what it did asks before it does anything.
+// Whether standard output or error can be written at all: open, not
+// read-only (as OpenMissingStandardStreams leaves a closed one), and not a
+// pipe whose reader has gone. A run that must tell what it did asks before
+// it does anything.
 bool OutWritable();
 bool ErrWritable();
 

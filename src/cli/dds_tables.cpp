@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // dds-tables: the Calculate run of the calculator window, for Makefiles and
 // scripts. Same texts, same arithmetic, same bytes; no display needed.
+#include <csignal>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -52,6 +53,11 @@ int WriteRun(const Options& options) {
   if (console::Failed()) return cli::kFailure;
   dds::WriteFiles(calculation.files, options.output_dir, SayWaiting);
   if (options.quiet) return 0;
+#ifdef SIGPIPE
+  // A reader that went while the files were replaced must not end the run
+  // unheard: the failed write says below what was done.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   console::Out(std::string(dds::kCompletionMessage) + "\n");
   if (const std::optional<std::string> reason = console::TakeFailure()) {
     std::vector<std::string> names;

@@ -146,11 +146,59 @@ Operand PlainOperand(std::string_view token, int radix) {
   return plain;
 }
 
-// An operand in any of the notations the assembler takes for one number, or
-// a name defined in `names`.
-Operand ReadOperand(std::string_view token, int radix, const Names& names) {
+Operand ReadOperand(std::string_view token, int radix, const Names& names,
+                    bool within_part = false);
+
+// Whether the whole of `token` stands in one pair of parentheses: "(0x38)",
+// not "(A)+(B)".
+bool InParentheses(std::string_view token) {
+  if (token.size() < 2 || token.front() != '(' || token.back() != ')') return false;
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < token.size(); ++i) {
+    depth += token[i] == '(' ? 1 : token[i] == ')' ? -1 : 0;
+    if (depth == 0) return false;
+  }
+  return true;
+}
+
+// The byte that the assembler's low, high or upper takes of a value ("low
+// W10M", "high(W10M)"): its bits 0 to 7, 8 to 15 or 16 to 23. None for an
+// operand without one of them.
+std::optional<Operand> BytePartOperand(std::string_view token, int radix, const Names& names) {
+  static constexpr std::array<std::pair<std::string_view, int>, 3> kParts = {
+      {{"low", 0}, {"high", 8}, {"upper", 16}}};
+  for (const auto& [part, shift] : kParts) {
+    if (token.size() <= part.size() || LowerText(token.substr(0, part.size())) != part) continue;
+    const char after = token[part.size()];
+    if (!IsBlank(after) && after != '(') continue;
+    const std::string_view of = Trimmed(token.substr(part.size()));
+    // One part of a value, never a part of a part ("low high X"): nor does a
+    // hostile line of a million "low"s go as deep.
+    Operand operand = ReadOperand(of, radix, names, true);
+    // Past 32 bits DigitsValue keeps no exact value to take a byte of.
+    if (operand.value > 0xFFFFFFFFu) {
+      throw LineFault{Quoted(of) + " is more than a word of 32 bits, so its " + std::string(part) +
+                      " byte is not read here: " + std::string(kByteFix)};
+    }
+    operand.value = operand.value >> shift & 0xFF;
+    return operand;
+  }
+  return std::nullopt;
+}
+
+// An operand in any of the notations the assembler takes for one number, in
+// parentheses or not, a name defined in `names`, or (unless `within_part`)
+// the low, high or upper byte of one of those.
+Operand ReadOperand(std::string_view token, int radix, const Names& names, bool within_part) {
+  // A few pairs, as firmware writes them: each costs a pass over the
+  // operand, and a hostile line may hold a million.
+  for (int pairs = 0; pairs < 4 && InParentheses(token); ++pairs)
+    token = Trimmed(token.substr(1, token.size() - 2));
   if (token.empty()) throw LineFault{"a byte is missing: " + std::string(kByteFix)};
   if (auto quoted = QuotedOperand(token)) return *quoted;
+  if (!within_part) {
+    if (auto part = BytePartOperand(token, radix, names)) return *part;
+  }
   for (const char c : token.substr(token[0] == '.' ? 1 : 0)) {
     if (!IsWordChar(c)) {
       throw LineFault{Quoted(token) + " is not one number: " + std::string(kByteFix)};

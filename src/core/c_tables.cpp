@@ -238,13 +238,48 @@ std::optional<Declaration> DeclarationOf(const std::vector<Token>& tokens) {
   return declared;
 }
 
-// The value of one initializer: a literal, perhaps in parentheses.
+// Whether tokens `from` to `to` stand in one pair of parentheses: "(0x1F)",
+// not "(uint32_t)(0x1F)".
+bool Enclosed(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  if (to - from < 3 || tokens[from].text != "(" || tokens[to - 1].text != ")") return false;
+  int depth = 0;
+  for (std::size_t i = from; i + 1 < to; ++i) {
+    depth += tokens[i].text == "(" ? 1 : tokens[i].text == ")" ? -1 : 0;
+    if (depth == 0) return false;
+  }
+  return true;
+}
+
+// Where the cast to a 32-bit type that starts at `from` ends ("(uint32_t)",
+// "(unsigned long)"), or `from` where none starts there. A cast to another
+// type may change the value, and is no cast here.
+std::size_t PastCast(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  if (tokens[from].text != "(") return from;
+  std::vector<std::string_view> type;
+  std::size_t close = from + 1;
+  for (; close < to && tokens[close].text != ")"; ++close) {
+    const char first = tokens[close].text[0];
+    if (!IsLetter(first) && first != '_') return from;
+    type.push_back(tokens[close].text);
+  }
+  if (close + 1 >= to || type.empty() || ElementOf(type) != Element::kWord) return from;
+  return close + 1;
+}
+
+// The value of one initializer: a literal, perhaps in parentheses or after a
+// cast to a 32-bit type.
 std::optional<std::uint64_t> InitializerValue(const std::vector<Token>& tokens,
                                               std::size_t from = 0) {
   std::size_t to = tokens.size();
-  while (to - from >= 3 && tokens[from].text == "(" && tokens[to - 1].text == ")") {
-    ++from;
-    --to;
+  for (;;) {
+    if (Enclosed(tokens, from, to)) {
+      ++from;
+      --to;
+    } else if (const std::size_t past = PastCast(tokens, from, to); past != from) {
+      from = past;
+    } else {
+      break;
+    }
   }
   if (to - from != 1) return std::nullopt;
   return LiteralValue(tokens[from].text);
@@ -272,6 +307,9 @@ class CReader {
   void ReadArray(const Declaration& declared);
   std::optional<Token> ReadElement(Element element, int& last_line,
                                    std::optional<std::string>& fault);
+  // Adds one word or byte of `tokens`, or sets `fault`.
+  void AddElement(const std::vector<Token>& tokens, Element element, int& last_line,
+                  std::optional<std::string>& fault);
   std::optional<std::string_view> CommentOf(int line) const;
   // The text of a line, and its start as a message shows it: kept for the
   // line last asked for, as the elements of one line ask in turn.
@@ -379,8 +417,8 @@ std::string ElementFault(const std::optional<std::uint64_t>& value, Element elem
                                    : " is more than one byte (0 to 255).";
 }
 
-// Reads one element of an array: a word, or a byte of the words in an
-// arrangement; after a fault, only passes it. Only the first element of a
+// Reads one element of an array: a word, a byte of the words in an
+// arrangement, or a row of such bytes; after a fault, only passes it. Only the first element of a
 // line takes that line's comment. Returns the token after it ("," or "}"),
 // none at the end of the source.
 std::optional<Token> CReader::ReadElement(Element element, int& last_line,
@@ -389,7 +427,9 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
   int depth = 0;
   std::optional<Token> token = Next();
   for (; token && (depth > 0 || (token->text != "," && token->text != "}")); token = Next()) {
-    if (token->text == "{" && ++depth == 1 && !fault) {
+    // A row of bytes ("{0x39, 0xB4, 0xC8, 0x36, 0x01}") is an entry of a
+    // table of 4- or 5-byte entries; anything deeper is not.
+    if (token->text == "{" && ++depth > (element == Element::kByte ? 1 : 0) && !fault) {
       fault = Where(token->line) +
               "an array of structures or of arrays is no table of words, so it was not read.";
     }
@@ -397,11 +437,39 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
     if (tokens.size() <= kMostTokens) tokens.push_back(*token);
   }
   if (tokens.empty() || fault) return token;  // a last comma, or a table left out
+  if (tokens.front().text != "{") {
+    AddElement(tokens, element, last_line, fault);
+    return token;
+  }
+  if (tokens.size() > kMostTokens || tokens.back().text != "}") {
+    fault = Where(tokens[0].line) +
+            "its row holds more bytes than an entry of a table of words, so it was not read.";
+    return token;
+  }
+  std::vector<Token> byte;
+  for (std::size_t i = 1; i < tokens.size() && !fault; ++i) {
+    if (tokens[i].text != "," && i + 1 < tokens.size()) {
+      byte.push_back(tokens[i]);
+    } else if (!byte.empty()) {  // a last comma in the row gives none
+      AddElement(byte, element, last_line, fault);
+      byte.clear();
+    }
+  }
+  return token;
+}
+
+void CReader::AddElement(const std::vector<Token>& tokens, Element element, int& last_line,
+                         std::optional<std::string>& fault) {
   const int line = tokens[0].line;
   const auto value = InitializerValue(tokens);
   if (!value || *value > (element == Element::kWord ? 0xFFFFFFFFu : 0xFFu)) {
-    fault = Where(line) + Quoted(tokens[0].text) + ElementFault(value, element);
-    return token;
+    // The whole element, as written: "-1", not "-".
+    const std::string_view written(
+        tokens.front().text.data(),
+        static_cast<std::size_t>(tokens.back().text.data() + tokens.back().text.size() -
+                                 tokens.front().text.data()));
+    fault = Where(line) + Quoted(written) + ElementFault(value, element);
+    return;
   }
   const std::optional<std::string_view> stated = line != last_line ? CommentOf(line) : std::nullopt;
   last_line = line;
@@ -411,7 +479,6 @@ std::optional<Token> CReader::ReadElement(Element element, int& last_line,
     tables_.AddBytes(ByteKind::kArray, line, LineText(line), {static_cast<std::uint8_t>(*value)},
                      stated);
   }
-  return token;
 }
 
 ParsedSource CReader::Read() {
@@ -475,9 +542,11 @@ bool IsCSource(const TableSource& source) {
         LowerText(line).find(" equ ") != std::string::npos) {
       ++assembler_lines;
     } else if (line.rfind("//", 0) == 0 || line.rfind("/*", 0) == 0 ||
-               lower.rfind("const ", 0) == 0 || lower.rfind("constexpr ", 0) == 0 ||
-               lower.rfind("static ", 0) == 0 || lower.rfind("uint32_t ", 0) == 0 ||
-               line.find('{') != std::string_view::npos) {
+               // "#define IF 0x36C8B439 // IF": a C comment after code; in
+               // assembler a ";" comes first ("retlw 1 ; http://...").
+               line.find("//") < line.find(';') || lower.rfind("const ", 0) == 0 ||
+               lower.rfind("constexpr ", 0) == 0 || lower.rfind("static ", 0) == 0 ||
+               lower.rfind("uint32_t ", 0) == 0 || line.find('{') != std::string_view::npos) {
       ++c_lines;
     }
   }

@@ -69,7 +69,10 @@ NumberText ReadNumber(std::string_view text, std::size_t start) {
           "it has more than one point, so it is no one number; write the Hz with one decimal "
           "point and without separators.";
     }
-  } else if (i + 1 < text.size() && text[i] == ',' && IsDigit(text[i + 1])) {
+  }
+  // After the fraction too: "14.070,000 MHz" groups with points and marks the
+  // decimals with a comma, and is no 14.07 Hz.
+  if (!number.unread && i + 1 < text.size() && text[i] == ',' && IsDigit(text[i + 1])) {
     number.unread =
         "a comma there could be a decimal point or a thousands separator; write the Hz with a "
         "point and without separators.";
@@ -109,7 +112,7 @@ bool IsBandInMetres(const NumberText& number) {
 }
 
 // What follows a number: its unit, and how the comment reads it.
-enum class After { kNothing, kUnit, kBand, kNoNumber };
+enum class After { kNothing, kUnit, kBand, kNoNumber, kRange };
 
 struct Unit {
   After after = After::kNothing;
@@ -128,6 +131,13 @@ Unit UnitAfter(std::string_view comment, std::size_t end) {
   }
   std::size_t start = end;
   while (start < comment.size() && IsBlank(comment[start])) ++start;
+  if (start > end && start < comment.size() && comment[start] == '-') {
+    std::size_t next = start + 1;
+    while (next < comment.size() && IsBlank(comment[next])) ++next;
+    // "3.5 - 4.0 MHz": a range written with blanks, no more one frequency
+    // than "3.5-4.0 MHz" is.
+    if (next < comment.size() && IsDigit(comment[next])) return {After::kRange, 0, {}};
+  }
   std::size_t stop = start;
   while (stop < comment.size() && IsWordChar(comment[stop])) ++stop;
   const std::string_view unit = comment.substr(start, stop - start);
@@ -182,6 +192,15 @@ CommentStatement StatedFrequency(std::string_view comment) {
     const NumberText number = ReadNumber(comment, i);
     if (number.unread && leading) return {std::nullopt, number.unread};
     const Unit unit = UnitAfter(comment, number.end);
+    if (unit.after == After::kRange) {
+      // Past the range's other end too: its unit states neither end.
+      i = comment.find('-', number.end) + 1;
+      while (i < comment.size() && IsBlank(comment[i])) ++i;
+      i = ReadNumber(comment, i).end;
+      while (i < comment.size() && !IsBlank(comment[i])) ++i;
+      leading = false;
+      continue;
+    }
     const bool states = unit.after == After::kUnit || (leading && unit.after == After::kNothing);
     if (number.unread || !states) {
       // Skip the rest of the token: its digits are part of no frequency.

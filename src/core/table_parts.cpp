@@ -27,10 +27,11 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // Put together by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of a
-// literal put before a string.
+// literal put before a string. Cut as a line is: an operand may be a
+// hostile line's megabyte.
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
-  quoted += EscapeControls(text);
+  quoted += ShownLine(text);
   quoted += '"';
   return quoted;
 }

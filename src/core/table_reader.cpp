@@ -118,6 +118,13 @@ std::size_t BytesPerWord(Arrangement arrangement) {
 
 ParsedSource ParseTables(const TableSource& source) {
   RefuseOversizedTable(source);
+  // Editors on Windows may begin a UTF-8 file with a byte order mark: it is
+  // no part of its first line, whose label or directive starts after it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (source.text.starts_with(kByteOrderMark)) {
+    const TableSource unmarked{source.name, source.text.substr(kByteOrderMark.size())};
+    return IsCSource(unmarked) ? ParseCTables(unmarked) : ParseAssemblerTables(unmarked);
+  }
   return IsCSource(source) ? ParseCTables(source) : ParseAssemblerTables(source);
 }
 

@@ -487,6 +487,25 @@ async function driveLargestTable(page, checked) {
   check(!(await visible(page, "check-progress")) &&
         same(await checked("every word stating its frequency, 1 MiB"), checkJson(pasted(stated))),
         "every word stating its frequency, 1 MiB: check.json differs");
+
+  // The same words opened as a file, over that result: the result and its
+  // check.json go at once, not only when the file's own check answers.
+  const dir = mkdtempSync(join(tmpdir(), "dds-open-"));
+  try {
+    writeFileSync(join(dir, "stated.inc"), stated);
+    await (await page.$("#check-file")).uploadFile(join(dir, "stated.inc"));
+    await page.waitForFunction(() => !document.getElementById("check-progress").hidden ||
+                                     document.getElementById("check-report").textContent.includes("stated.inc"),
+                               { timeout: 120000 });
+    const old = !(await text(page, "check-report")).includes("stated.inc");
+    check(!old || (!(await visible(page, "check-result")) && (await linkBytes(page, "check-json-link")) === null),
+          "a file opened over a shown result: that result stays while the file is checked");
+    await page.waitForFunction(() => !document.getElementById("check-result").hidden, { timeout: 120000 });
+    check(same(await checked("every word stating its frequency, opened"), checkJson({ "stated.inc": stated })),
+          "every word stating its frequency, opened: check.json differs");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 // The page never shows a result that its entries did not make: as soon as
