@@ -478,10 +478,17 @@ async function driveLargestTable(page, checked) {
   check(await visible(page, "check-progress") &&
         (await text(page, "check-progress")).startsWith("Checking the tables"), "the progress line");
   // The page's own thread is free: Calculate answers while the check runs.
-  await typeInto(page, "clock", "50");
-  await page.click("#calculate");
-  check(await visible(page, "report") && await visible(page, "check-progress"),
-        "Calculate while the check runs");
+  // Pressed and looked at in one turn of the page's loop, so that a check
+  // ending between two of the drive's round trips cannot pass for one that
+  // held the page up.
+  await page.$eval("#clock", (e) => {
+    e.value = "50";
+    e.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  check(await page.evaluate(() => {
+    document.getElementById("calculate").click();
+    return !document.getElementById("report").hidden && !document.getElementById("check-progress").hidden;
+  }), "Calculate while the check runs");
   await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
                                    !document.getElementById("check-error").hidden, { timeout: 120000 });
   check(!(await visible(page, "check-progress")) &&
