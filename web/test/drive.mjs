@@ -399,7 +399,8 @@ async function driveCheck(page) {
     const json = await checked(name);
     check(same(json, checkJson(pasted(table.replaceAll("\uD800", "\uFFFD")), options)),
           `${name}: check.json differs`);
-    check(JSON.parse(json).clock.byte_order === read, `${name}: read as ${JSON.parse(json).clock.byte_order}`);
+    const readAs = json && JSON.parse(Buffer.from(json).toString()).clock.byte_order;
+    check(readAs === read, `${name}: read as ${readAs}`);
     check((await text(page, "check-report")).includes("\nthe pasted table\n"), `${name}: the heading`);
   }
   await page.select("#check-order", "0");
