@@ -226,13 +226,19 @@ const char* dds_calibrate(const char* clock, std::size_t clock_size, const char*
 }
 
 // The frequency plan: {"ok": true, "figures", "svg" and "json", the texts of
-// dds-tables --plan --format svg and json, "warnings"}.
+// dds-tables --plan --format svg and json, "warnings"}. The LO mode and the
+// IARU region are the texts that --lo and --region take.
 const char* dds_plan(const char* clock, std::size_t clock_size, const char* if_text,
                      std::size_t if_size, const char* from, std::size_t from_size, const char* to,
-                     std::size_t to_size, const char* lo, std::size_t lo_size) {
+                     std::size_t to_size, const char* lo, std::size_t lo_size, const char* region,
+                     std::size_t region_size) {
   return Run([&] {
-    const dds::Plan plan = dds::MakePlan(
-        {{clock, clock_size}, {if_text, if_size}, {from, from_size}, {to, to_size}, {lo, lo_size}});
+    const dds::Plan plan = dds::MakePlan({{clock, clock_size},
+                                          {if_text, if_size},
+                                          {from, from_size},
+                                          {to, to_size},
+                                          {lo, lo_size},
+                                          {region, region_size}});
     return Object({{"ok", "true"},
                    {"figures", PlanFigures(plan)},
                    {"svg", Quoted(dds::PlanSvg(plan))},
@@ -263,18 +269,21 @@ int dds_check_file(const char* name, std::size_t name_size, const char* text,
 // --check reads the same files: {"ok": true, "text": the text report
 // without its warnings, which the page shows apart, "json": the text of
 // --format json, "warnings"}. An empty clock is none given: the tables'
-// comments tell it.
-const char* dds_check(const char* clock, std::size_t clock_size, int msb_first) {
+// comments tell it. The byte order: 0 to find it from the words, as
+// dds-tables --check does without --lsb-first or --msb-first; 1 for the
+// least significant byte first, 2 for the most.
+const char* dds_check(const char* clock, std::size_t clock_size, int order) {
   std::vector<dds::TableSource> files = std::move(g_check_files);
   g_check_files.clear();
   return Run([&] {
     try {
       std::optional<std::string_view> clock_text;
       if (clock_size > 0) clock_text = std::string_view(clock, clock_size);
+      std::optional<dds::ByteOrder> byte_order;
+      if (order == 1) byte_order = dds::ByteOrder::kLeastSignificantFirst;
+      if (order == 2) byte_order = dds::ByteOrder::kMostSignificantFirst;
       dds::Check check =
-          dds::CheckTables(dds::CheckEntries{std::move(files), clock_text,
-                                             msb_first ? dds::ByteOrder::kMostSignificantFirst
-                                                       : dds::ByteOrder::kLeastSignificantFirst});
+          dds::CheckTables(dds::CheckEntries{std::move(files), clock_text, byte_order});
       std::string json = dds::CheckJson(check);
       std::vector<std::string> warnings = std::move(check.warnings);
       check.warnings.clear();

@@ -122,23 +122,36 @@ function planTextFigures(planText) {
 async function drivePlan(page) {
   check(JSON.stringify(await page.$$eval("#plan-lo option", (options) => options.map((o) => o.value))) ===
         JSON.stringify(["rf+if", "rf-if", "if-rf"]), "the LO modes");
+  check(JSON.stringify(await page.$$eval("#plan-region option", (options) => options.map((o) => o.value))) ===
+        JSON.stringify(["1", "2", "3"]) && await page.$eval("#plan-region", (e) => e.value) === "1",
+        "the regions, 1 chosen");
   const plans = [
-    ["50", "10.7", "3.5", "30", "rf+if"],    // the page's defaults: the LO reaches half the clock
-    ["180", "9", "1.8", "30", "rf+if"],
-    ["100", "9", "1.8", "35", "rf+if"],      // the LO passes 40 % of the clock
-    ["180", "10.7", "50", "54", "rf-if"],
-    ["180", "45", "0.1", "30", "if-rf"],
-    ["180", "10.7", "7 MHz", "7.2x", "rf+if"],  // the band's entries warn as the others do
+    ["50", "10.7", "3.5", "30", "rf+if", "1"],    // the page's defaults: the LO reaches half the clock
+    ["180", "9", "1.8", "30", "rf+if", "1"],
+    ["180", "9", "1.8", "30", "rf+if", "2"],      // the Americas' bands, wider than Region 1's
+    ["180", "9", "1.8", "30", "rf+if", "3"],
+    ["100", "9", "1.8", "35", "rf+if", "1"],      // the LO passes 40 % of the clock
+    ["180", "10.7", "50", "54", "rf-if", "1"],
+    ["180", "45", "0.1", "30", "if-rf", "1"],
+    ["180", "10.7", "7 MHz", "7.2x", "rf+if", "1"],  // the band's entries warn as the others do
   ];
-  for (const [clock, ifText, from, to, lo] of plans) {
-    const name = `plan ${clock} / ${ifText} / ${from}-${to} / ${lo}`;
+  for (const [clock, ifText, from, to, lo, region] of plans) {
+    const name = `plan ${clock} / ${ifText} / ${from}-${to} / ${lo} / region ${region}`;
     await typeInto(page, "clock", clock);
     await typeInto(page, "if", ifText);
     await typeInto(page, "plan-from", from);
     await typeInto(page, "plan-to", to);
     await page.select("#plan-lo", lo);
+    await page.select("#plan-region", region);
     await page.click("#plan");
-    const args = ["--plan", "-c", clock, "-i", ifText, "--from", from, "--to", to, "--lo", lo, "--format"];
+    const args = ["--plan", "-c", clock, "-i", ifText, "--from", from, "--to", to, "--lo", lo,
+                  ...(region === "1" ? [] : ["--region", region]), "--format"];
+    // Another region's plan differs, or the region's choice would go unseen.
+    if (region !== "1") {
+      const first = nativeOutput(["--plan", "-c", clock, "-i", ifText, "--from", from, "--to", to, "--lo", lo,
+                                  "--format", "json"]);
+      check(!same(first, nativeOutput([...args, "json"])), `${name}: the same plan as region 1's`);
+    }
     const svg = nativeOutput([...args, "svg"]), json = nativeOutput([...args, "json"]);
     const plan = JSON.parse(json), figures = planTextFigures(nativeOutput([...args, "text"]).toString());
     check(!(await visible(page, "plan-error")) && await visible(page, "plan-result"), `${name}: no plan`);
@@ -186,6 +199,7 @@ async function drivePlan(page) {
         !(await visible(page, "plan-result")) && (await linkBytes(page, "plan-svg-link")) === null &&
         (await linkBytes(page, "plan-json-link")) === null, "a band below the IF for rf-if");
   await page.select("#plan-lo", "rf+if");
+  await page.select("#plan-region", "1");
 }
 
 // One frequency's word: tune.json byte for byte what dds-tables --tune
@@ -359,24 +373,37 @@ async function driveCheck(page) {
   // read as the core reads those bytes (the half would swallow the newline
   // and the next line's byte with it).
   const words50 = [[919123001, "10700000.000"], [859, "10"], [8590, "100"], [85899, "1000"]];
+  // The byte order: "0" found from the words (the default), as dds-tables
+  // --check finds it without an order option; "1" and "2" forced, as
+  // --lsb-first and --msb-first force it.
+  check(JSON.stringify(await page.$$eval("#check-order option", (options) => options.map((o) => o.value))) ===
+        JSON.stringify(["0", "1", "2"]) && await page.$eval("#check-order", (e) => e.value) === "0",
+        "the byte orders, found from the words chosen");
+  const orderOptions = { 0: [], 1: ["--lsb-first"], 2: ["--msb-first"] };
   const pastes = [
-    ["most significant first", retlwLines(words50, true), "50", true],
+    ["most significant first, found", retlwLines(words50, true), "", "0", "msb_first"],
+    ["most significant first, forced", retlwLines(words50, true), "50", "2", "msb_first"],
+    ["least significant first, forced", retlwLines(words50, false), "", "1", "lsb_first"],
+    ["most significant first, read least first", retlwLines(words50, true), "50", "1", "lsb_first"],
     ["truncated", retlwLines([[919123001, "10700000"], [858, "10"], [8589, "100"], [85899, "1000"]],
-                             false), "", false],
+                             false), "", "0", "lsb_first"],
     ["NUL and half a pair", retlwLines(words50.slice(0, 2), false) + "\u0000\n; 10 \uD800\n" +
-                            retlwLines(words50.slice(2), false), "", false],
+                            retlwLines(words50.slice(2), false), "", "0", "lsb_first"],
   ];
-  for (const [name, table, clock, msbFirst] of pastes) {
+  for (const [name, table, clock, order, read] of pastes) {
     await paste(page, "check-text", table);
     await typeInto(page, "check-clock", clock);
-    if (await page.$eval("#check-msb-first", (e) => e.checked) !== msbFirst) await page.click("#check-msb-first");
+    await page.select("#check-order", order);
     await pressCheck(page);
-    const options = [...(clock ? ["-c", clock] : []), ...(msbFirst ? ["--msb-first"] : [])];
-    check(same(await checked(name), checkJson(pasted(table.replaceAll("\uD800", "\uFFFD")), options)),
+    const options = [...(clock ? ["-c", clock] : []), ...orderOptions[order]];
+    const json = await checked(name);
+    check(same(json, checkJson(pasted(table.replaceAll("\uD800", "\uFFFD")), options)),
           `${name}: check.json differs`);
+    const readAs = json && JSON.parse(Buffer.from(json).toString()).clock.byte_order;
+    check(readAs === read, `${name}: read as ${readAs}`);
     check((await text(page, "check-report")).includes("\nthe pasted table\n"), `${name}: the heading`);
   }
-  if (await page.$eval("#check-msb-first", (e) => e.checked)) await page.click("#check-msb-first");
+  await page.select("#check-order", "0");
 
   // What cannot be checked: a message that speaks of the page's entries,
   // not of an option, and nothing offered.
@@ -539,17 +566,17 @@ async function driveStale(page) {
       links: ["calibration-json-link"], entries: [["clock", "50"], ["set", "7.1"], ["measured", "7.0001"]] },
     { use: "plan", button: "plan", name: "Plan", shows: ["plan-result"],
       links: ["plan-svg-link", "plan-json-link"],
-      entries: [["clock", "100"], ["if", "9"], ["plan-from", "7"], ["plan-to", "7.3"], ["plan-lo", "rf-if"]] },
+      entries: [["clock", "100"], ["if", "9"], ["plan-from", "7"], ["plan-to", "7.3"], ["plan-lo", "rf-if"],
+                ["plan-region", "2"]] },
     { use: "check", button: "check", name: "Check", shows: ["check-result"], links: ["check-json-link"],
       entries: [["check-text", retlwLines([[919123001, "10700000.000"]], false)], ["check-clock", "50"],
-                ["check-msb-first"]] },
+                ["check-order", "2"]] },
     // The IF last changed while the word was the LO's.
     { use: "tune", button: "tune-button", name: "Tune", shows: ["tune-result"], links: ["tune-json-link"],
       entries: [["tune", "7.1"], ["tune-lo", "rf+if"], ["clock", "100"], ["if", "10.7"]] },
   ];
   const set = async (id, value) => {
-    if (id === "plan-lo" || id === "tune-lo") await page.select("#" + id, value);
-    else if (id === "check-msb-first") await page.click("#check-msb-first");
+    if (await page.$eval("#" + id, (e) => e.tagName) === "SELECT") await page.select("#" + id, value);
     else await typeInto(page, id, value);
   };
   const press = async (section) => {
