@@ -499,23 +499,30 @@ async function driveLargestTable(page, checked) {
   }
   await page.$eval("#check-text", (e, t) => { e.value = t; }, stated);
   await page.$$eval("#check-result, #check-error", (shown) => shown.forEach((e) => { e.hidden = true; }));
-  await page.click("#check");
-  await page.waitForFunction(() => !document.getElementById("check-progress").hidden ||
-                                   !document.getElementById("check-result").hidden, { timeout: 120000 });
-  check(await visible(page, "check-progress") &&
-        (await text(page, "check-progress")).startsWith("Checking the tables"), "the progress line");
-  // The page's own thread is free: Calculate answers while the check runs.
-  // Pressed and looked at in one turn of the page's loop, so that a check
-  // ending between two of the drive's round trips cannot pass for one that
-  // held the page up.
   await page.$eval("#clock", (e) => {
     e.value = "50";
     e.dispatchEvent(new Event("input", { bubbles: true }));
   });
-  check(await page.evaluate(() => {
-    document.getElementById("calculate").click();
-    return !document.getElementById("report").hidden && !document.getElementById("check-progress").hidden;
-  }), "Calculate while the check runs");
+  // The page's own thread is free: Calculate answers while the check runs.
+  // Pressed as the progress line appears, in the same turn of the page's
+  // loop, so that the check's answer cannot come between, however loaded
+  // the machine.
+  const during = await page.evaluate(() => new Promise((resolve) => {
+    const [progress, result] = ["check-progress", "check-result"].map((id) => document.getElementById(id));
+    const seen = new MutationObserver(() => {
+      if (progress.hidden && result.hidden) return;
+      seen.disconnect();
+      if (progress.hidden) return resolve(null);
+      document.getElementById("calculate").click();
+      resolve({ progress: progress.textContent, report: !document.getElementById("report").hidden,
+                still: !progress.hidden });
+    });
+    seen.observe(progress, { attributes: true, attributeFilter: ["hidden"] });
+    seen.observe(result, { attributes: true, attributeFilter: ["hidden"] });
+    document.getElementById("check").click();
+  }));
+  check(during !== null && during.progress.startsWith("Checking the tables"), "the progress line");
+  check(during !== null && during.report && during.still, "Calculate while the check runs");
   await page.waitForFunction(() => !document.getElementById("check-result").hidden ||
                                    !document.getElementById("check-error").hidden, { timeout: 120000 });
   check(!(await visible(page, "check-progress")) &&
