@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <utility>
 
 namespace dds {
 
@@ -66,13 +67,15 @@ Json JsonArrayOf(std::size_t items, std::size_t indent,
   out += '\n';
   out.append(indent, ' ');
   out += ']';
-  return Json::binary(std::vector<std::uint8_t>(out.begin(), out.end()), kNumberSubtype);
+  std::vector<std::uint8_t> bytes(out.begin(), out.end());
+  out = std::string();  // freed before the copy is handed on
+  return Json::binary(std::move(bytes), kNumberSubtype);
 }
 
 std::string JsonText(const Json& value) {
   std::string out;
   Append(out, value, 0);
-  out += '\n';
+  out += '\n';  // not out + "\n": a check's text may be tens of MB, not to be copied
   return out;
 }
 
