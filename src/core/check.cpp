@@ -116,14 +116,27 @@ Reading ReadWords(const std::vector<TableSource>& files, const std::vector<Parse
                   const std::vector<Arrangement>& each, Arrangement arrangement) {
   Reading reading;
   reading.arrangement = arrangement;
+  reading.tables.reserve(files.size());
   for (std::size_t f = 0; f < files.size(); ++f) {
     reading.tables.push_back(GroupWords(parsed[f], each[f]));
     reading.by_place.push_back(StateByPlace(files[f], each[f], reading.tables.back()));
     const std::vector<ReadWord>& words = reading.tables.back().words;
     reading.bytes_read += words.size() * BytesPerWord(each[f]);
+  }
+  // A stated 0 Hz fits any clock or none, so it tells nothing of the clock.
+  const auto states = [](const ReadWord& w) { return w.stated_hz && *w.stated_hz > 0; };
+  // Reserved, as a stated word is large and doubling would waste a third.
+  std::size_t stating = 0;
+  for (const ReadTable& table : reading.tables) {
+    stating +=
+        static_cast<std::size_t>(std::count_if(table.words.begin(), table.words.end(), states));
+  }
+  reading.stated.reserve(stating);
+  reading.where.reserve(stating);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::vector<ReadWord>& words = reading.tables[f].words;
     for (std::size_t w = 0; w < words.size(); ++w) {
-      // A stated 0 Hz fits any clock or none, so it tells nothing of the clock.
-      if (!words[w].stated_hz || *words[w].stated_hz <= 0) continue;
+      if (!states(words[w])) continue;
       reading.stated.push_back({words[w].word, *words[w].stated_hz});
       reading.where.push_back({f, w});
     }
@@ -628,9 +641,9 @@ std::vector<std::string> WordRow(const CheckedWord& word, const std::optional<Ra
   return row;
 }
 
-// A file's words, in a table of their own under each label.
-std::string FileText(const CheckedFile& file, const std::optional<Rational>& clock) {
-  std::string out;
+// A file's words, in a table of their own under each label, appended to `out`.
+void AppendFileText(const CheckedFile& file, const std::optional<Rational>& clock,
+                    std::string& out) {
   const bool with_clock = clock.has_value();
   const std::vector<std::string> heading =
       with_clock ? std::vector<std::string>{"Line",      "Hex",      "Decimal", "Stated Hz",
@@ -646,7 +659,6 @@ std::string FileText(const CheckedFile& file, const std::optional<Rational>& clo
     if (labelled) out += "  " + EscapeControls(table ? *table : "(no label)") + "\n";
     out += Columns(rows, "rlrrrrl", labelled ? 4 : 2);
   }
-  return out;
 }
 
 }  // namespace
@@ -736,7 +748,7 @@ std::string CheckText(const Check& check) {
   for (const CheckedFile& file : check.files) {
     out += '\n';  // appended: GCC 12 at -O3 warns falsely of a literal before a string
     out += EscapeControls(file.name) + "\n";
-    out += FileText(file, check.clock_hz);
+    AppendFileText(file, check.clock_hz, out);
   }
   return out;
 }
@@ -795,10 +807,33 @@ nlohmann::ordered_json ClockJson(const Check& check) {
   return clock;
 }
 
+// A word's object, at the place of an item of "words" (8 blanks in).
 nlohmann::ordered_json WordJson(const CheckedWord& word, const std::optional<Rational>& clock) {
   static constexpr std::array<std::string_view, 3> kStatedBy = {"comment", "name", "place"};
+  JsonObjectWriter out(8);
+  out.Member("line", word.line);
+  out.Member("hex", HexWord(word.word));
+  out.Member("word", word.word);
+  const auto number_or_null = [&out](std::string_view key, const std::optional<Rational>& value) {
+    if (value) {
+      out.Number(key, *value);
+    } else {
+      out.Member(key, nullptr);
+    }
+  };
+  number_or_null("stated_hz", word.stated_hz);
   const std::optional<Rational> actual =
       clock ? std::optional<Rational>(ActualHz(word, *clock)) : std::nullopt;
+  number_or_null("actual_hz", actual);
+  number_or_null("error_hz", actual && word.stated_hz
+                                 ? std::optional<Rational>(*actual - *word.stated_hz)
+                                 : std::nullopt);
+  number_or_null("off_lsb", word.off_lsb ? std::optional<Rational>(*word.off_lsb) : std::nullopt);
+  out.Member("truncated", word.floor);
+  out.Member("table", word.table ? nlohmann::ordered_json(*word.table) : nullptr);
+  out.Member("stated_by", word.stated_hz ? nlohmann::ordered_json(std::string(
+                                               kStatedBy[static_cast<std::size_t>(word.stated_by)]))
+                                         : nullptr);
   nlohmann::ordered_json control = nullptr;
   if (word.control) {
     control = {{"byte", word.control->byte},
@@ -806,22 +841,8 @@ nlohmann::ordered_json WordJson(const CheckedWord& word, const std::optional<Rat
                {"power_down", word.control->power_down},
                {"phase", word.control->phase}};
   }
-  return {
-      {"line", word.line},
-      {"hex", HexWord(word.word)},
-      {"word", word.word},
-      {"stated_hz", OrNull(word.stated_hz)},
-      {"actual_hz", actual ? JsonNumber(*actual) : nullptr},
-      {"error_hz", actual && word.stated_hz ? JsonNumber(*actual - *word.stated_hz) : nullptr},
-      {"off_lsb",
-       word.off_lsb ? JsonNumber(Rational(*word.off_lsb)) : nlohmann::ordered_json(nullptr)},
-      {"truncated", word.floor},
-      {"table", word.table ? nlohmann::ordered_json(*word.table) : nullptr},
-      {"stated_by", word.stated_hz ? nlohmann::ordered_json(std::string(
-                                         kStatedBy[static_cast<std::size_t>(word.stated_by)]))
-                                   : nullptr},
-      {"control", control},
-  };
+  out.Member("control", control);
+  return out.Done();
 }
 
 }  // namespace
