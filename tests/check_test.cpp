@@ -499,7 +499,7 @@ TEST(CheckTest, OneWrongCommentIsOutvotedAndFlagged) {
   const mpz_class nearest = NearestOf(mpq_class(14025000) * kTwo32 / Q(tables.clock_hz));
   EXPECT_EQ(Q(Rational(*if_word.off_lsb)), mpq_class(mpz_class(tables.if_word->word) - nearest));
   EXPECT_FALSE(if_word.floor);
-  EXPECT_EQ(Q(*if_word.error_hz),
+  EXPECT_EQ(Q(ErrorHz(if_word, *check.clock_hz)),
             mpq_class(tables.if_word->word) * Q(tables.clock_hz) / kTwo32 - 14025000);
   ASSERT_EQ(check.warnings.size(), 1u);
   EXPECT_NE(check.warnings[0].find("iftable.inc, line 8: its word"), std::string::npos);
@@ -629,8 +629,9 @@ TEST(CheckTest, WithoutStatedFrequenciesTheClockIsNeededAndWithoutAgreementEstim
   ASSERT_EQ(checked.files[0].words.size(), 1u);
   const CheckedWord& word = checked.files[0].words[0];
   EXPECT_EQ(word.word, 0x36C8B439u);
-  EXPECT_EQ(Q(*word.actual_hz), mpq_class(0x36C8B439u) * 50000000 / kTwo32);
-  EXPECT_FALSE(word.stated_hz || word.error_hz || word.off_lsb);
+  ASSERT_TRUE(checked.clock_hz);
+  EXPECT_EQ(Q(ActualHz(word, *checked.clock_hz)), mpq_class(0x36C8B439u) * 50000000 / kTwo32);
+  EXPECT_FALSE(word.stated_hz || word.off_lsb);
   EXPECT_TRUE(checked.warnings.empty());
 }
 

@@ -254,7 +254,7 @@ bool Enclosed(const std::vector<Token>& tokens, std::size_t from, std::size_t to
 // "(unsigned long)"), or `from` where none starts there. A cast to another
 // type may change the value, and is no cast here.
 std::size_t PastCast(const std::vector<Token>& tokens, std::size_t from, std::size_t to) {
-  if (from >= to || tokens[from].text != "(") return from;  // "= ;" has no initializer at all
+  if (from >= to || tokens[from].text != "(") return from;  // "= ;" has no initializer
   std::vector<std::string_view> type;
   std::size_t close = from + 1;
   for (; close < to && tokens[close].text != ")"; ++close) {

@@ -111,22 +111,42 @@ bool StateByPlace(const TableSource& source, Arrangement arrangement, ReadTable&
   return true;
 }
 
-Reading MakeReading(const std::vector<TableSource>& files, const std::vector<ParsedSource>& parsed,
-                    const std::vector<Arrangement>& each, Arrangement arrangement) {
+// The words of the files in `each`, not yet explained.
+Reading ReadWords(const std::vector<TableSource>& files, const std::vector<ParsedSource>& parsed,
+                  const std::vector<Arrangement>& each, Arrangement arrangement) {
   Reading reading;
   reading.arrangement = arrangement;
+  reading.tables.reserve(files.size());
   for (std::size_t f = 0; f < files.size(); ++f) {
     reading.tables.push_back(GroupWords(parsed[f], each[f]));
     reading.by_place.push_back(StateByPlace(files[f], each[f], reading.tables.back()));
     const std::vector<ReadWord>& words = reading.tables.back().words;
     reading.bytes_read += words.size() * BytesPerWord(each[f]);
+  }
+  // A stated 0 Hz fits any clock or none, so it tells nothing of the clock.
+  const auto states = [](const ReadWord& w) { return w.stated_hz && *w.stated_hz > 0; };
+  // Reserved, as a stated word is large and doubling would waste a third.
+  std::size_t stating = 0;
+  for (const ReadTable& table : reading.tables) {
+    stating +=
+        static_cast<std::size_t>(std::count_if(table.words.begin(), table.words.end(), states));
+  }
+  reading.stated.reserve(stating);
+  reading.where.reserve(stating);
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::vector<ReadWord>& words = reading.tables[f].words;
     for (std::size_t w = 0; w < words.size(); ++w) {
-      // A stated 0 Hz fits any clock or none, so it tells nothing of the clock.
-      if (!words[w].stated_hz || *words[w].stated_hz <= 0) continue;
+      if (!states(words[w])) continue;
       reading.stated.push_back({words[w].word, *words[w].stated_hz});
       reading.where.push_back({f, w});
     }
   }
+  return reading;
+}
+
+Reading MakeReading(const std::vector<TableSource>& files, const std::vector<ParsedSource>& parsed,
+                    const std::vector<Arrangement>& each, Arrangement arrangement) {
+  Reading reading = ReadWords(files, parsed, each, arrangement);
   reading.explanations = Explain(reading.stated);
   if (!reading.explanations.best) reading.estimate = EstimateClock(reading.stated);
   return reading;
@@ -186,20 +206,31 @@ Reading ChosenReading(const std::vector<TableSource>& files, std::optional<ByteO
                       std::vector<std::string>& warnings) {
   std::vector<ParsedSource> parsed;
   for (const TableSource& file : files) parsed.push_back(ParseTables(file));
-  // Only the best reading is kept whole, and of the others their best
-  // explanation, so that the words are held at most twice at a time.
+  // Of each reading only its explanations are kept, and the words of the
+  // best read again at the end, so that the words are held once at a time.
   std::optional<Reading> best;
+  std::vector<Arrangement> best_each;
   std::vector<std::pair<Arrangement, Explanation>> explained;
   for (const auto& [arrangement, each] : Tried(parsed, order)) {
     Reading reading = MakeReading(files, parsed, each, arrangement);
     if (reading.explanations.best) explained.push_back({arrangement, *reading.explanations.best});
-    if (!best || BetterReading(reading, *best)) best = std::move(reading);
+    if (best && !BetterReading(reading, *best)) continue;
+    reading.tables = {};
+    reading.stated = {};
+    reading.where = {};
+    best = std::move(reading);
+    best_each = each;
   }
   if (!best) {
     throw TableReadError(
         "The bytes of these files make whole words in no one byte order: check "
         "each file by itself.");
   }
+  // Read as before, so in the same order: the explanations' indices hold.
+  Reading words = ReadWords(files, parsed, best_each, best->arrangement);
+  best->tables = std::move(words.tables);
+  best->stated = std::move(words.stated);
+  best->where = std::move(words.where);
   best->byte_tables = std::any_of(parsed.begin(), parsed.end(), [](const ParsedSource& p) {
     return !FixedWords(WholeWordArrangements(p));
   });
@@ -223,8 +254,11 @@ std::string Hz(const Rational& value) { return Grouped(FixedText(value, kDecimal
 // A stated frequency as its comment gave it: no more decimals than it has,
 // up to 9.
 std::string StatedText(const Rational& value) {
+  // The fewest decimals whose power of ten the denominator divides (its
+  // value is reduced), found without a product of fractions.
+  const Integer& below = denominator(value);
   int decimals = 0;
-  while (decimals < 9 && denominator(value * PowerOfTen(decimals)) != 1) ++decimals;
+  for (Integer power = 1; decimals < 9 && power % below != 0; power *= 10) ++decimals;
   return Grouped(FixedText(value, decimals));
 }
 
@@ -286,19 +320,17 @@ Integer WordAt(const Rational& hz, const Rational& clock, Rounding rounding) {
   return rounding == Rounding::kNearest ? made.nearest : made.floor;
 }
 
-CheckedWord Checked(const ReadWord& read, const std::optional<Rational>& clock) {
+// Takes the read word's label and stated frequency rather than copying them.
+CheckedWord Checked(ReadWord&& read, const std::optional<Rational>& clock) {
   CheckedWord checked;
   checked.line = read.line;
   checked.word = read.word;
-  checked.table = read.table;
+  checked.table = std::move(read.table);
   if (read.control) checked.control = ControlOf(*read.control);
-  checked.stated_hz = read.stated_hz;
+  checked.stated_hz = std::move(read.stated_hz);
   checked.stated_by = read.stated_by;
-  if (!clock) return checked;
-  checked.actual_hz = Rational(read.word) * *clock / kWordModulus;
-  if (!read.stated_hz) return checked;
-  checked.error_hz = *checked.actual_hz - *read.stated_hz;
-  const MadeWords made = WordsAt(*read.stated_hz, *clock);
+  if (!clock || !read.stated_hz) return checked;
+  const MadeWords made = WordsAt(*checked.stated_hz, *clock);
   checked.off_lsb = Integer(read.word) - made.nearest;
   checked.floor = *checked.off_lsb != 0 && Integer(read.word) == made.floor;
   return checked;
@@ -322,6 +354,15 @@ InferredClock Inferred(const Reading& reading, const std::vector<TableSource>& f
   return inferred;
 }
 
+// Whether the word of `hz` wraps at `clock`: hz × 2^32 / clock is 2^32 - 1/2
+// or more. Compared crosswise in whole numbers, as a fraction's every
+// operation reduces it by a costly greatest common divisor.
+bool WrapsAt(const Rational& hz, const Rational& clock) {
+  const Integer twice_modulus = Integer(kWordModulus) << 1;
+  return numerator(hz) * denominator(clock) * twice_modulus >=
+         numerator(clock) * denominator(hz) * (twice_modulus - 1);
+}
+
 // The warnings of the words at the clock: words that wrap, then flagged
 // words, truncated ones together when every flagged word is truncated.
 void WordWarnings(Check& check) {
@@ -332,8 +373,7 @@ void WordWarnings(Check& check) {
     for (const CheckedWord& word : file.words) {
       if (!word.stated_hz || !word.off_lsb) continue;
       const std::string where = EscapeControls(file.name) + ", line " + std::to_string(word.line);
-      if (*word.stated_hz * kWordModulus / *check.clock_hz >=
-          Rational(kWordModulus) - Rational(1, 2)) {
+      if (WrapsAt(*word.stated_hz, *check.clock_hz)) {
         check.warnings.push_back(where + ": " + StatedText(*word.stated_hz) +
                                  " Hz is at or above the clock (to within half a tuning step), so "
                                  "its word wraps: only the low 32 bits remain.");
@@ -342,10 +382,11 @@ void WordWarnings(Check& check) {
       all_floor = all_floor && word.floor;
       if (word.floor) truncated.push_back({EscapeControls(file.name), word.line});
       const Integer nearest = Integer(word.word) - *word.off_lsb;
-      off.push_back(where + ": its word " + HexWord(word.word) + " gives " + Hz(*word.actual_hz) +
-                    " Hz, but its comment states " + StatedText(*word.stated_hz) +
-                    " Hz, whose nearest word is " + HexWord(nearest.convert_to<Word>()) +
-                    ": it is " + Lsb(*word.off_lsb, "above", "below") + " that" +
+      off.push_back(where + ": its word " + HexWord(word.word) + " gives " +
+                    Hz(ActualHz(word, *check.clock_hz)) + " Hz, but its comment states " +
+                    StatedText(*word.stated_hz) + " Hz, whose nearest word is " +
+                    HexWord(nearest.convert_to<Word>()) + ": it is " +
+                    Lsb(*word.off_lsb, "above", "below") + " that" +
                     (word.floor ? ", truncated." : "."));
     }
   }
@@ -583,25 +624,27 @@ std::string OffText(const CheckedWord& word) {
 }
 
 // A word's row; without a clock, its own clock instead of what it gives.
-std::vector<std::string> WordRow(const CheckedWord& word) {
+std::vector<std::string> WordRow(const CheckedWord& word, const std::optional<Rational>& clock) {
   std::vector<std::string> row = {std::to_string(word.line), HexWord(word.word),
                                   Grouped(std::to_string(word.word)),
                                   word.stated_hz ? StatedText(*word.stated_hz) : "-"};
-  if (!word.actual_hz) {
+  if (!clock) {
     row.push_back(word.stated_hz && word.word > 0
                       ? Hz(*word.stated_hz * kWordModulus / Rational(word.word))
                       : "-");
     return row;
   }
-  row.push_back(Hz(*word.actual_hz));
-  row.push_back(word.error_hz ? Hz(*word.error_hz) : "-");
+  const Rational actual = ActualHz(word, *clock);
+  row.push_back(Hz(actual));
+  row.push_back(word.stated_hz ? Hz(actual - *word.stated_hz) : "-");
   row.push_back(OffText(word));
   return row;
 }
 
-// A file's words, in a table of their own under each label.
-std::string FileText(const CheckedFile& file, bool with_clock) {
-  std::string out;
+// A file's words, in a table of their own under each label, appended to `out`.
+void AppendFileText(const CheckedFile& file, const std::optional<Rational>& clock,
+                    std::string& out) {
+  const bool with_clock = clock.has_value();
   const std::vector<std::string> heading =
       with_clock ? std::vector<std::string>{"Line",      "Hex",      "Decimal", "Stated Hz",
                                             "Actual Hz", "Error Hz", "LSB off"}
@@ -612,14 +655,23 @@ std::string FileText(const CheckedFile& file, bool with_clock) {
     const std::optional<std::string>& table = file.words[i].table;
     std::vector<std::vector<std::string>> rows = {heading};
     for (; i < file.words.size() && file.words[i].table == table; ++i)
-      rows.push_back(WordRow(file.words[i]));
+      rows.push_back(WordRow(file.words[i], clock));
     if (labelled) out += "  " + EscapeControls(table ? *table : "(no label)") + "\n";
     out += Columns(rows, "rlrrrrl", labelled ? 4 : 2);
   }
-  return out;
 }
 
 }  // namespace
+
+Rational ActualHz(const CheckedWord& word, const Rational& clock_hz) {
+  // One fraction reduced once, not a product and a quotient reduced each.
+  return Rational(Integer(word.word) * numerator(clock_hz),
+                  denominator(clock_hz) * Integer(kWordModulus));
+}
+
+Rational ErrorHz(const CheckedWord& word, const Rational& clock_hz) {
+  return ActualHz(word, clock_hz) - *word.stated_hz;
+}
 
 void RefuseOversizedCheck(const std::vector<TableSource>& files) {
   static_assert(kLargestCheck == std::size_t{16} << 20, "the message names 16 MiB");
@@ -636,7 +688,7 @@ Check CheckFiles(const std::vector<TableSource>& files, const std::optional<Give
                  std::optional<ByteOrder> order) {
   RefuseOversizedCheck(files);
   Check check;
-  const Reading reading = ChosenReading(files, order, check.warnings);
+  Reading reading = ChosenReading(files, order, check.warnings);
   std::vector<std::string> read_warnings;
   for (const ReadTable& table : reading.tables) {
     read_warnings.insert(read_warnings.end(), table.warnings.begin(), table.warnings.end());
@@ -667,11 +719,16 @@ Check CheckFiles(const std::vector<TableSource>& files, const std::optional<Give
   ClockWarnings(check, reading);
   if (check.clock_hz && *check.clock_hz > Rational(kHighestCrystalClockHz))
     check.warnings.push_back(ClockAboveMaximumWarning());
+  // The words read become the words checked, each file's freed as it goes,
+  // so that the words are not held twice.
+  reading.stated = {};
+  reading.where = {};
   for (std::size_t f = 0; f < files.size(); ++f) {
     CheckedFile checked{files[f].name, {}, reading.by_place[f]};
-    checked.words.reserve(reading.tables[f].words.size());  // a word checked is large
-    for (const ReadWord& word : reading.tables[f].words)
-      checked.words.push_back(Checked(word, check.clock_hz));
+    checked.words.reserve(reading.tables[f].words.size());
+    for (ReadWord& word : reading.tables[f].words)
+      checked.words.push_back(Checked(std::move(word), check.clock_hz));
+    reading.tables[f].words = {};
     check.files.push_back(std::move(checked));
   }
   if (check.clock_hz) WordWarnings(check);
@@ -691,7 +748,7 @@ std::string CheckText(const Check& check) {
   for (const CheckedFile& file : check.files) {
     out += '\n';  // appended: GCC 12 at -O3 warns falsely of a literal before a string
     out += EscapeControls(file.name) + "\n";
-    out += FileText(file, check.clock_hz.has_value());
+    AppendFileText(file, check.clock_hz, out);
   }
   return out;
 }
@@ -750,8 +807,33 @@ nlohmann::ordered_json ClockJson(const Check& check) {
   return clock;
 }
 
-nlohmann::ordered_json WordJson(const CheckedWord& word) {
+// A word's object, at the place of an item of "words" (8 blanks in).
+nlohmann::ordered_json WordJson(const CheckedWord& word, const std::optional<Rational>& clock) {
   static constexpr std::array<std::string_view, 3> kStatedBy = {"comment", "name", "place"};
+  JsonObjectWriter out(8);
+  out.Member("line", word.line);
+  out.Member("hex", HexWord(word.word));
+  out.Member("word", word.word);
+  const auto number_or_null = [&out](std::string_view key, const std::optional<Rational>& value) {
+    if (value) {
+      out.Number(key, *value);
+    } else {
+      out.Member(key, nullptr);
+    }
+  };
+  number_or_null("stated_hz", word.stated_hz);
+  const std::optional<Rational> actual =
+      clock ? std::optional<Rational>(ActualHz(word, *clock)) : std::nullopt;
+  number_or_null("actual_hz", actual);
+  number_or_null("error_hz", actual && word.stated_hz
+                                 ? std::optional<Rational>(*actual - *word.stated_hz)
+                                 : std::nullopt);
+  number_or_null("off_lsb", word.off_lsb ? std::optional<Rational>(*word.off_lsb) : std::nullopt);
+  out.Member("truncated", word.floor);
+  out.Member("table", word.table ? nlohmann::ordered_json(*word.table) : nullptr);
+  out.Member("stated_by", word.stated_hz ? nlohmann::ordered_json(std::string(
+                                               kStatedBy[static_cast<std::size_t>(word.stated_by)]))
+                                         : nullptr);
   nlohmann::ordered_json control = nullptr;
   if (word.control) {
     control = {{"byte", word.control->byte},
@@ -759,22 +841,8 @@ nlohmann::ordered_json WordJson(const CheckedWord& word) {
                {"power_down", word.control->power_down},
                {"phase", word.control->phase}};
   }
-  return {
-      {"line", word.line},
-      {"hex", HexWord(word.word)},
-      {"word", word.word},
-      {"stated_hz", OrNull(word.stated_hz)},
-      {"actual_hz", OrNull(word.actual_hz)},
-      {"error_hz", OrNull(word.error_hz)},
-      {"off_lsb",
-       word.off_lsb ? JsonNumber(Rational(*word.off_lsb)) : nlohmann::ordered_json(nullptr)},
-      {"truncated", word.floor},
-      {"table", word.table ? nlohmann::ordered_json(*word.table) : nullptr},
-      {"stated_by", word.stated_hz ? nlohmann::ordered_json(std::string(
-                                         kStatedBy[static_cast<std::size_t>(word.stated_by)]))
-                                   : nullptr},
-      {"control", control},
-  };
+  out.Member("control", control);
+  return out.Done();
 }
 
 }  // namespace
@@ -786,12 +854,13 @@ std::string CheckJson(const Check& check) {
     // "files", its words stand 6 blanks in.
     files.push_back(
         {{"file", file.name}, {"words", JsonArrayOf(file.words.size(), 6, [&](std::size_t i) {
-                                 return WordJson(file.words[i]);
+                                 return WordJson(file.words[i], check.clock_hz);
                                })}});
   }
+  // Moved, not copied: the words' text is most of the JSON.
   const nlohmann::ordered_json json = {{"schema", kJsonSchema},
                                        {"clock", ClockJson(check)},
-                                       {"files", files},
+                                       {"files", std::move(files)},
                                        {"warnings", check.warnings}};
   return JsonText(json);
 }

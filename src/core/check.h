@@ -60,17 +60,22 @@ struct CheckedWord {
   Word word = 0;
   std::optional<std::string> table;    // the label of its table
   std::optional<ControlByte> control;  // of a 5-byte entry
-  // word × clock / kWordModulus; none where the check has no clock.
-  std::optional<Rational> actual_hz;
+  // What the word gives and its error are not held but made where they are
+  // shown (ActualHz, ErrorHz): exact fractions are large, and a check may
+  // hold hundreds of thousands of words.
   std::optional<Rational> stated_hz;
   StatedBy stated_by = StatedBy::kComment;  // where stated_hz is set
-  std::optional<Rational> error_hz;         // actual - stated
   // word - the nearest word for the stated frequency: 0 where it is the
   // nearest, negative where it is below. Both words as the synthesizer takes
   // them, modulo 2^32.
   std::optional<Integer> off_lsb;
   bool floor = false;  // off, and the floor of the stated frequency (truncated)
 };
+
+// What `word` gives at the check's clock: word × clock / kWordModulus.
+Rational ActualHz(const CheckedWord& word, const Rational& clock_hz);
+// ActualHz - stated. Precondition: word.stated_hz.
+Rational ErrorHz(const CheckedWord& word, const Rational& clock_hz);
 
 struct CheckedFile {
   std::string name;

@@ -108,18 +108,26 @@ bool IncludesUpper(Rounding rounding, Word word) {
 
 Sweep Swept(const Ends& of) {
   std::vector<End> all;
+  all.reserve(2 * of.size());
   for (std::uint32_t i = 0; i < of.size(); ++i) {
     all.push_back(of.Make(i, false));
     if (of.WordAt(i) > 0) all.push_back(of.Make(i, true));
   }
   std::sort(all.begin(), all.end(),
             [&of](const End& a, const End& b) { return of.Compare(a, b) < 0; });
+  // The distinct ends kept in place: the ends are most of the sweep's memory.
   Sweep sweep;
   std::vector<std::ptrdiff_t> lower(of.size()), upper(of.size(), -1);
-  for (const End& end : all) {
-    if (sweep.ends.empty() || of.Compare(sweep.ends.back(), end) != 0) sweep.ends.push_back(end);
-    (end.upper ? upper : lower)[end.word] = static_cast<std::ptrdiff_t>(sweep.ends.size()) - 1;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const End end = all[k];
+    if (kept == 0 || of.Compare(all[kept - 1], end) != 0) all[kept++] = end;
+    (end.upper ? upper : lower)[end.word] = static_cast<std::ptrdiff_t>(kept) - 1;
   }
+  all.resize(kept);
+  sweep.ends = std::move(all);
+  sweep.first.reserve(of.size());
+  sweep.last.reserve(of.size());
   const auto places = static_cast<std::ptrdiff_t>(2 * sweep.ends.size());
   std::vector<std::ptrdiff_t> change(static_cast<std::size_t>(places) + 1);
   for (std::size_t i = 0; i < of.size(); ++i) {
@@ -133,6 +141,7 @@ Sweep Swept(const Ends& of) {
     --change[static_cast<std::size_t>(last) + 1];
   }
   std::ptrdiff_t running = 0;
+  sweep.covered.reserve(static_cast<std::size_t>(places));
   for (std::ptrdiff_t place = 0; place < places; ++place) {
     running += change[static_cast<std::size_t>(place)];
     sweep.covered.push_back(static_cast<std::size_t>(running));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,20 +81,60 @@ Rational ExactValue(double value) {
   return std::signbit(value) ? Rational(-magnitude) : magnitude;
 }
 
-std::string FixedText(const Rational& value, int decimals) {
+namespace {
+
+#ifdef __SIZEOF_INT128__
+// The digits of |value| × 10^decimals rounded to the nearest, ties to even,
+// in 128-bit arithmetic; none where it might not hold them. Most values the
+// tables show are this small, and whole numbers of Boost's are far slower.
+std::optional<std::string> SmallRoundedDigits(const Rational& value, int decimals) {
+  __extension__ using Wide = unsigned __int128;
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  const Integer& n = boost::multiprecision::numerator(value);
+  const Integer& d = boost::multiprecision::denominator(value);
+  if (decimals < 0 || decimals > 19 || n > kMost || n < -Integer(kMost) || d > kMost)
+    return std::nullopt;
+  Wide scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const Wide numerator = Wide{abs(n).convert_to<std::uint64_t>()} * scale;  // < 2^128
+  const Wide denominator = d.convert_to<std::uint64_t>();
+  Wide whole = numerator / denominator;
+  const Wide twice_rest = 2 * (numerator % denominator);  // < 2^65
+  if (twice_rest > denominator || (twice_rest == denominator && (whole & 1) != 0)) ++whole;
+  std::string digits;
+  do {
+    digits += static_cast<char>('0' + static_cast<int>(whole % 10));
+    whole /= 10;
+  } while (whole != 0);
+  std::reverse(digits.begin(), digits.end());
+  return digits;
+}
+#endif
+
+// The digits of |value| × 10^decimals rounded to the nearest, ties to even.
+std::string RoundedDigits(const Rational& value, int decimals) {
+#ifdef __SIZEOF_INT128__
+  if (std::optional<std::string> small = SmallRoundedDigits(value, decimals)) return *small;
+#endif
   const Integer scale = boost::multiprecision::pow(Integer(10), static_cast<unsigned>(decimals));
   const Integer numerator = abs(boost::multiprecision::numerator(value)) * scale;
   const Integer& denominator = boost::multiprecision::denominator(value);
   Integer whole = numerator / denominator;
   const Integer twice_rest = 2 * (numerator % denominator);
   if (twice_rest > denominator || (twice_rest == denominator && bit_test(whole, 0))) ++whole;
+  return DigitsOf(whole);
+}
 
-  std::string digits = DigitsOf(whole);
+}  // namespace
+
+std::string FixedText(const Rational& value, int decimals) {
+  std::string digits = RoundedDigits(value, decimals);
+  const bool zero = digits == "0";
   const auto places = static_cast<std::size_t>(decimals);
   if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
   // Put together by appending: GCC 12 at -O3 warns falsely (-Wrestrict) of
   // inserting a literal into a string.
-  std::string text = value < 0 && whole != 0 ? "-" : "";
+  std::string text = value < 0 && !zero ? "-" : "";
   text.append(digits, 0, digits.size() - places);
   if (places > 0) {
     text += '.';
@@ -120,6 +162,13 @@ double NearestDouble(const Rational& value) {
   if (value == 0) return 0;
   const Integer a = abs(boost::multiprecision::numerator(value));
   const Integer& b = boost::multiprecision::denominator(value);
+  // Both below 2^53, each is a double exactly, and IEEE division rounds their
+  // quotient once, to the nearest, ties to even: the same double, far cheaper.
+  if (BitLength(a) <= 53 && BitLength(b) <= 53) {
+    const double magnitude = static_cast<double>(a.convert_to<std::uint64_t>()) /
+                             static_cast<double>(b.convert_to<std::uint64_t>());
+    return value < 0 ? -magnitude : magnitude;
+  }
   // value = q × 2^e with q of 53 bits (fewer below the normal range, where
   // e stays at the subnormals' -1074), then q rounded to nearest even.
   std::int64_t e = BitLength(a) - BitLength(b) - 53;

@@ -53,7 +53,11 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows, std::stri
   for (const auto& row : rows) {
     for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
   }
+  // Reserved for the widest line each, as a check's table may be megabytes.
+  std::size_t widest = indent + 1;
+  for (std::size_t i = 0; i < width.size(); ++i) widest += width[i] + (i > 0 ? 2 : 0);
   std::string out;
+  out.reserve(widest * rows.size());
   for (const auto& row : rows) {
     std::string line(indent, ' ');
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -62,7 +66,8 @@ std::string Columns(const std::vector<std::vector<std::string>>& rows, std::stri
       line += align[i] == 'r' ? pad + row[i] : row[i] + pad;
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    out += line + '\n';
+    out += line;
+    out += '\n';
   }
   return out;
 }

@@ -46,6 +46,26 @@ nlohmann::ordered_json JsonRaw(std::string text);
 nlohmann::ordered_json JsonArrayOf(std::size_t items, std::size_t indent,
                                    const std::function<nlohmann::ordered_json(std::size_t)>& item);
 
+// One object written member by member as JsonText writes it at `indent`
+// blanks, for objects made by the hundred thousand, where building each as
+// a value costs more than all the rest. Keys are plain ASCII: no quote,
+// backslash or control character.
+class JsonObjectWriter {
+ public:
+  explicit JsonObjectWriter(std::size_t indent) : indent_(indent) {}
+  void Member(std::string_view key, const nlohmann::ordered_json& value);
+  // As Member(key, JsonNumber(value)).
+  void Number(std::string_view key, const Rational& value);
+  // The object, for JsonText to place as it is at that indentation (as an
+  // item of JsonArrayOf, say).
+  nlohmann::ordered_json Done();
+
+ private:
+  void Key(std::string_view key);
+  std::string out_;
+  std::size_t indent_;
+};
+
 // `value` indented by two blanks, keys in the order they were added, and a
 // final "\n"; a JsonNumber is written as its digits. A string that is not
 // valid UTF-8 (an entry typed in another encoding) has each invalid byte
