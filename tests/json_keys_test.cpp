@@ -6,6 +6,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,8 +102,19 @@ const std::map<int, std::map<std::string, KeySet>> kSchemas = {
            "clock.stated_words",
            "clock.byte_order",
            "clock.also",
+           "clock.also[].rounding",
+           "clock.also[].clock_mhz",
+           "clock.also[].clock_from_hz",
+           "clock.also[].clock_to_hz",
            "clock.left_out",
+           "clock.left_out[].file",
+           "clock.left_out[].line",
+           "clock.left_out[].off_lsb",
            "clock.estimate",
+           "clock.estimate.median_hz",
+           "clock.estimate.lowest_hz",
+           "clock.estimate.highest_hz",
+           "clock.estimate.spread_ppm",
            "files",
            "files[].file",
            "files[].words",
@@ -117,6 +129,10 @@ const std::map<int, std::map<std::string, KeySet>> kSchemas = {
            "files[].words[].table",
            "files[].words[].stated_by",
            "files[].words[].control",
+           "files[].words[].control.byte",
+           "files[].words[].control.multiplier",
+           "files[].words[].control.power_down",
+           "files[].words[].control.phase",
            "warnings"}},
          {"tune",
           {"schema", "clock_hz", "tunings", "tunings[].requested_hz", "tunings[].lo_hz",
@@ -125,6 +141,43 @@ const std::map<int, std::map<std::string, KeySet>> kSchemas = {
            "warnings"}},
      }},
 };
+
+// `words` as retlw lines, least significant byte first, each with its
+// comment; a control byte after each word where `control` is set.
+std::string Retlw(const std::vector<std::pair<Word, std::string>>& words,
+                  std::optional<int> control = std::nullopt) {
+  std::string text;
+  for (const auto& [word, comment] : words) {
+    for (int k = 0; k < (control ? 5 : 4); ++k) {
+      const unsigned byte = k < 4 ? (word >> (8 * k)) & 0xFFu : static_cast<unsigned>(*control);
+      text += "        retlw ." + std::to_string(byte);  // decimal, whatever the radix
+      text += k == 0 ? "   ; " + comment + "\n" : "\n";
+    }
+  }
+  return text;
+}
+
+// Tables whose check shows the parts that a table of our own never does:
+// another explanation, a word left out, no one clock, 5-byte loads.
+std::vector<std::string> ChecksOfUnusualTables() {
+  const std::vector<std::pair<Word, std::string>> decades_180 = {{0xEF, "10"},
+                                                                 {0x952, "100"},
+                                                                 {0x5D35, "1000"},
+                                                                 {0x3A411, "10000"},
+                                                                 {0x2468AD, "100000"},
+                                                                 {0x16C16C1 + 1, "1000000"},
+                                                                 {0xE38E38E, "10000000"},
+                                                                 {0xF37C049, "10700000"}};
+  const std::vector<std::vector<TableSource>> tables = {
+      {{"left-out.inc", Retlw(decades_180)}},
+      {{"no-clock.inc", Retlw({{0xE38E38E, "10 MHz"}, {0x16C4A91, "1 MHz"}})}},
+      {{"serial.inc", Retlw({{0x9F49F4A, "7 MHz"}, {0x13E93E94, "14 MHz"}}, 1)}},
+  };
+  std::vector<std::string> checks;
+  for (const std::vector<TableSource>& files : tables)
+    checks.push_back(CheckJson(CheckTables({files})));
+  return checks;
+}
 
 // Each output of entries that show all its keys: a null or absent part and
 // the part itself, together.
@@ -140,7 +193,13 @@ std::map<std::string, KeySet> KeysOfEveryOutput() {
       {"calibrate", KeysOf({CalibrationJson(Calibrate({"50", "7", "7.0001225"}))})},
       {"plan", KeysOf({PlanJson(MakePlan({"180", "9", "1.8", "30"})),
                        PlanJson(MakePlan({"20", "9", "1.8", "30"}))})},
-      {"check", KeysOf({CheckJson(CheckTables({files})), CheckJson(CheckTables({files, "180"}))})},
+      {"check",
+       [&] {
+         std::vector<std::string> checks = ChecksOfUnusualTables();
+         checks.push_back(CheckJson(CheckTables({files})));
+         checks.push_back(CheckJson(CheckTables({files, "180"})));
+         return KeysOf(checks);
+       }()},
       {"tune", KeysOf({TuningsJson(Tune({"180", {{"7.074"}}})),
                        TuningsJson(Tune({"180", {{"7.074"}}, "9"}))})},
   };
