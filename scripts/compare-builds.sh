@@ -104,8 +104,8 @@ for tuning in "${tunings[@]}"; do
   read -r -a args <<<"$tuning"
   for side in a b; do rm -rf "${work:?}/$side" && mkdir "$work/$side"; done
   for format in text json; do
-    (cd "$work/a" && "$reference" --tune "${args[@]}" - --format "$format" <"$work/list.txt" >"tune.$format" 2>&1)
-    (cd "$work/b" && "${other[@]}" --tune "${args[@]}" - --format "$format" <"$work/list.txt" >"tune.$format" 2>&1)
+    (cd "$work/a" && "$reference" --tune "${args[@]}" - --format "$format" <"$work/list.txt" >"tune.$format" 2>"tune.$format.err")
+    (cd "$work/b" && "${other[@]}" --tune "${args[@]}" - --format "$format" <"$work/list.txt" >"tune.$format" 2>"tune.$format.err")
   done
   for side in a b; do strip_cr "$work/$side"/tune.*; done
   compare "--tune $tuning"
