@@ -370,9 +370,10 @@ void WordWarnings(Check& check) {
   std::vector<std::string> off;
   bool all_floor = true;
   for (const CheckedFile& file : check.files) {
+    const std::string name = EscapeControls(file.name);
     for (const CheckedWord& word : file.words) {
       if (!word.stated_hz || !word.off_lsb) continue;
-      const std::string where = EscapeControls(file.name) + ", line " + std::to_string(word.line);
+      const std::string where = name + ", line " + std::to_string(word.line);
       if (WrapsAt(*word.stated_hz, *check.clock_hz)) {
         check.warnings.push_back(where + ": " + StatedText(*word.stated_hz) +
                                  " Hz is at or above the clock (to within half a tuning step), so "
@@ -380,7 +381,7 @@ void WordWarnings(Check& check) {
       }
       if (*word.off_lsb == 0) continue;
       all_floor = all_floor && word.floor;
-      if (word.floor) truncated.push_back({EscapeControls(file.name), word.line});
+      if (word.floor) truncated.push_back({name, word.line});
       const Integer nearest = Integer(word.word) - *word.off_lsb;
       off.push_back(where + ": its word " + HexWord(word.word) + " gives " +
                     Hz(ActualHz(word, *check.clock_hz)) + " Hz, but its comment states " +
@@ -418,9 +419,10 @@ void LeftOutWarnings(Check& check) {
 void ControlWarnings(Check& check) {
   std::array<std::vector<std::pair<std::string, int>>, 256> lines;
   for (const CheckedFile& file : check.files) {
+    const std::string name = EscapeControls(file.name);
     for (const CheckedWord& word : file.words) {
       if (word.control && (word.control->byte & 0x06) != 0)
-        lines[word.control->byte].push_back({EscapeControls(file.name), word.line});
+        lines[word.control->byte].push_back({name, word.line});
     }
   }
   for (std::size_t byte = 0; byte < lines.size(); ++byte) {
