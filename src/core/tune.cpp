@@ -105,25 +105,6 @@ void AppendDigits(std::string& out, Wide value) {
   out.append(first, static_cast<std::size_t>(end - first));
 }
 
-// A plain decimal text, as Grouped writes it.
-void AppendGrouped(std::string& out, std::string_view plain) {
-  const std::size_t sign = !plain.empty() && plain[0] == '-' ? 1 : 0;
-  const std::size_t end = std::min(plain.find('.'), plain.size());
-  out.append(plain.substr(0, sign));
-  for (std::size_t i = sign; i < end; ++i) {
-    if (i > sign && (end - i) % 3 == 0) out += ' ';
-    out += plain[i];
-  }
-  out.append(plain.substr(end));
-}
-
-void AppendHex(std::string& out, Word word) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  char hex[kWordBits / 4];
-  for (int i = kWordBits / 4 - 1; i >= 0; --i, word >>= 4) hex[i] = kHexDigits[word & 0xF];
-  out.append(hex, sizeof hex);
-}
-
 // A key of a tuning in the JSON's list, on its own line as JsonText indents
 // it, with what comes before its value: one piece to append, not four.
 class KeyLine {
@@ -366,7 +347,7 @@ class Figuring {
 
   // Appends the cells of `tuning` to `out`, and the end of each to `ends`.
   void AppendCells(std::string& out, CellEnds& ends, const Tuning& tuning) const {
-    AppendGrouped(out, std::to_string(tuning.requested_hz));
+    out += HzText(tuning.requested_hz);
     ends.push_back(out.size());
     if (arithmetic_.fast()) {
       const Scaled target = arithmetic_.Target(tuning.requested_hz);
@@ -480,7 +461,7 @@ class Figuring {
 
  private:
   static void AppendWord(std::string& out, CellEnds& ends, Word word) {
-    AppendHex(out, word);
+    out += HexWord(word);
     ends.push_back(out.size());
     AppendDigits(out, word);
     ends.push_back(out.size());
@@ -492,7 +473,7 @@ class Figuring {
     if (summed) {
       key(kHexKey);
       out += '"';
-      AppendHex(out, word);
+      out += HexWord(word);
       out += "\",";
       key(kWordKey);
     } else {
